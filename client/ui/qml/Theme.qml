@@ -1,0 +1,29 @@
+pragma Singleton
+import QtQuick
+
+// Every colour, radius, spacing step and font size of the interface.
+QtObject {
+    readonly property color surface: "#0f1320"
+    readonly property color surfaceRaised: "#151b2b"
+    readonly property color surfaceSunken: "#090c14"
+    readonly property color bannerTop: "#111827"
+    readonly property color bannerBottom: "#090c14"
+    readonly property color accent: "#4b8eff"
+    readonly property color accentLight: "#8fb7ff"
+    readonly property color textPrimary: "#e6e9f0"
+    readonly property color textSecondary: "#5c6578"
+    readonly property color danger: "#f04747"
+    readonly property color success: "#3ba55d"
+
+    readonly property int spacing: 4
+    readonly property int radiusSmall: 4
+    readonly property int radius: 8
+    readonly property int radiusLarge: 14
+
+    readonly property int fontSmall: 12
+    readonly property int fontBody: 14
+    readonly property int fontTitle: 18
+    readonly property int fontDisplay: 28
+
+    readonly property int logoSize: 96
+}

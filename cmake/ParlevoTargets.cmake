@@ -1,0 +1,83 @@
+# Shared target conventions: warnings as errors for our own code, C++20,
+# precompiled Qt headers, and one static library + QML module per subsystem.
+
+set(PARLEVO_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray>
+  <QtCore/QHash> <QtCore/QList> <QtCore/QJsonObject> <QtCore/QJsonArray>
+  <QtCore/QJsonDocument> <QtCore/QJsonValue> <QtCore/QLoggingCategory>
+  <QtCore/QUrl> <QtCore/QVariant> <optional> <memory> <functional>)
+
+function(parlevo_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_URL_CAST_FROM_STRING
+    QT_NO_FOREACH)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(${target} PRIVATE ${PARLEVO_PCH_HEADERS})
+endfunction()
+
+# parlevo_add_module(<target> URI <uri> [SOURCES ...] [QML_FILES ...]
+#                    [RESOURCES ...] [LIBS ...])
+# A static library with its QML module. QML files live in <folder>/qml/.
+function(parlevo_add_module target)
+  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS" ${ARGN})
+  qt_add_library(${target} STATIC)
+  set(extra)
+  if(ARG_QML_FILES)
+    list(APPEND extra QML_FILES ${ARG_QML_FILES})
+  endif()
+  if(ARG_RESOURCES)
+    list(APPEND extra RESOURCES ${ARG_RESOURCES})
+  endif()
+  string(REPLACE "." "/" uri_path "${ARG_URI}")
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+    RESOURCE_PREFIX /qt/qml
+    SOURCES ${ARG_SOURCES}
+    ${extra})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Qml Qt6::Quick QCoro6::Core ${ARG_LIBS})
+  parlevo_target_defaults(${target})
+  # Generated registration and plugin sources are Qt's, not ours.
+  if(TARGET ${target}plugin)
+    target_compile_options(${target}plugin PRIVATE -w)
+  endif()
+endfunction()
+
+# parlevo_add_library(<target> SOURCES ... [LIBS ...]): plain static library.
+function(parlevo_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  qt_add_library(${target} STATIC ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${ARG_LIBS})
+  parlevo_target_defaults(${target})
+endfunction()
+
+# parlevo_add_test(<name> SOURCES ... [LIBS ...] [X11] [LABELS ...]
+#                  [ENVIRONMENT ...] [TIMEOUT s])
+# QtTest executable registered with CTest. Tests run headless on the
+# offscreen platform unless X11 is given, in which case tools/test provides
+# an Xvfb display.
+function(parlevo_add_test name)
+  cmake_parse_arguments(ARG "X11" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  qt_add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  parlevo_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(env ${ARG_ENVIRONMENT} "QT_QUICK_BACKEND=software" "QT_LOGGING_RULES=*.debug=false")
+  if(ARG_X11)
+    list(APPEND ARG_LABELS x11)
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    LABELS "${ARG_LABELS}"
+    ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,5 @@
+#include "host/AppConfig.h"
+
+int main() {
+    return parlevo::host::AppConfig::builtIn().productName.isEmpty() ? 1 : 0;
+}
