@@ -1,0 +1,109 @@
+#include "host/HostApplication.h"
+
+#include "host/LaunchArguments.h"
+#include "host/MainWindow.h"
+#include "host/NativeCommands.h"
+#include "host/RestrictedNetworkAccess.h"
+#include "host/platform/linux/FileSaveDialog.h"
+#include "host/platform/linux/ProcessUrlOpener.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QQmlEngine>
+
+#include <cstdio>
+
+namespace parlevo::host {
+
+namespace {
+
+const QString kNotAvailableYet = QStringLiteral("Bu özellik henüz kullanılamıyor.");
+
+CommandHandler notAvailableYet() {
+    return [](QJsonObject) -> QCoro::Task<CommandOutcome> {
+        co_return CommandOutcome::failure(kNotAvailableYet);
+    };
+}
+
+} // namespace
+
+HostApplication::HostApplication(QStringList arguments)
+    : m_arguments(std::move(arguments))
+    , m_opener(std::make_unique<ProcessUrlOpener>())
+    , m_saveDialog(std::make_unique<FileSaveDialog>())
+    , m_nativeCommands(std::make_unique<NativeCommands>(*m_opener, *m_saveDialog)) {}
+
+HostApplication::~HostApplication() {
+    // The window's items belong to the engine: the window goes first.
+    m_window.reset();
+    m_engine.reset();
+}
+
+void HostApplication::installCommands() {
+    m_nativeCommands->registerWith(m_router);
+    m_router.add(QStringLiteral("sync_tray_menu_state"),
+                 {{QStringLiteral("isAuthenticated"), ArgumentType::Boolean},
+                  {QStringLiteral("presencePreference"), ArgumentType::String}},
+                 notAvailableYet());
+    m_router.add(QStringLiteral("check_for_app_update"), {}, notAvailableYet());
+    m_router.add(QStringLiteral("install_app_update"), {}, notAvailableYet());
+}
+
+std::optional<int> HostApplication::start() {
+    AppConfig config = AppConfig::builtIn();
+    const QString overrideError =
+        config.applyOverrides(m_arguments, qEnvironmentVariable("PARLEVO_SERVICE_ORIGIN"),
+                              qEnvironmentVariable("PARLEVO_WEB_ORIGIN"));
+    if (!overrideError.isEmpty()) {
+        std::fprintf(stderr, "parlevo: %s\n", qUtf8Printable(overrideError));
+        return 2;
+    }
+
+    installCommands();
+
+    QString contextError;
+    m_context =
+        buildContextOnLargeStack([config] { return HostContext::build(config); }, &contextError);
+    if (!m_context) {
+        std::fprintf(stderr, "parlevo: fatal: the application context could not be built: %s\n",
+                     qUtf8Printable(contextError));
+        return 101;
+    }
+
+    QIcon icon;
+    for (const QImage& image : m_context->icons) {
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    QGuiApplication::setWindowIcon(icon);
+
+    m_networkFactory = std::make_unique<RestrictedNetworkAccessFactory>(
+        NetworkPolicy(m_context->config.serviceOrigin));
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
+
+    m_window = std::make_unique<MainWindow>(*m_engine, m_context->config.productName,
+                                            m_context->config.entryDocument);
+    m_window->present(startsHidden(m_arguments, m_context->config.startHiddenArgument));
+    return std::nullopt;
+}
+
+int run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const AppConfig builtIn = AppConfig::builtIn();
+    QApplication::setApplicationName(builtIn.productName);
+    QApplication::setApplicationVersion(builtIn.version);
+    QApplication::setOrganizationDomain(QStringLiteral("quenmark.com"));
+    QApplication::setDesktopFileName(builtIn.bundleIdentifier);
+    // The window hides on close; the process ends only by an explicit quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    HostApplication host(QCoreApplication::arguments());
+    if (const auto status = host.start()) {
+        return *status;
+    }
+    return QApplication::exec();
+}
+
+} // namespace parlevo::host

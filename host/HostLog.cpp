@@ -1,0 +1,5 @@
+#include "host/HostLog.h"
+
+namespace parlevo::host {
+Q_LOGGING_CATEGORY(lcHost, "parlevo.host")
+}
