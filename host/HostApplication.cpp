@@ -8,9 +8,11 @@
 #include "host/platform/linux/ProcessUrlOpener.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <cstdio>
 
@@ -89,7 +91,22 @@ std::optional<int> HostApplication::start() {
     return std::nullopt;
 }
 
+void chooseSceneGraphBackend() {
+    // Without a GPU, OpenGL means a software rasteriser that triples start-up
+    // time and memory; Qt Quick's own software renderer draws this interface
+    // faster. QT_QUICK_BACKEND still decides when set.
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+        qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
+        return;
+    }
+    const QDir dri(QStringLiteral("/dev/dri"));
+    if (dri.entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+}
+
 int run(int argc, char** argv) {
+    chooseSceneGraphBackend();
     QApplication app(argc, argv);
     const AppConfig builtIn = AppConfig::builtIn();
     QApplication::setApplicationName(builtIn.productName);

@@ -47,6 +47,10 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
+// Picks Qt Quick's software renderer on machines without a GPU render node.
+// Must run before the application object exists.
+void chooseSceneGraphBackend();
+
 // The process entry point.
 int run(int argc, char** argv);
 
