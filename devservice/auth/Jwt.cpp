@@ -1,0 +1,87 @@
+#include "devservice/auth/Jwt.h"
+
+#include "devservice/core/Ids.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+
+namespace devservice {
+
+namespace {
+
+constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray encodeSegment(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(b64);
+}
+
+std::optional<QJsonObject> decodeSegment(const QByteArray& segment) {
+    auto decoded = QByteArray::fromBase64Encoding(
+        segment, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+} // namespace
+
+Jwt::Jwt(QByteArray secret, int lifetimeSeconds)
+    : m_secret(std::move(secret))
+    , m_lifetime(lifetimeSeconds) {}
+
+QByteArray Jwt::sign(const QByteArray& signingInput) const {
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state,
+                                reinterpret_cast<const unsigned char*>(m_secret.constData()),
+                                static_cast<size_t>(m_secret.size()));
+    crypto_auth_hmacsha256_update(&state,
+                                  reinterpret_cast<const unsigned char*>(signingInput.constData()),
+                                  static_cast<unsigned long long>(signingInput.size()));
+    crypto_auth_hmacsha256_final(&state, mac);
+    return QByteArray(reinterpret_cast<const char*>(mac), sizeof mac);
+}
+
+QString Jwt::issue(const QString& userId, const QDateTime& now) const {
+    const qint64 issued = now.toSecsSinceEpoch();
+    const QByteArray input =
+        encodeSegment({{"alg", "HS256"}, {"typ", "JWT"}}) + '.' +
+        encodeSegment(
+            {{"sub", userId}, {"iat", issued}, {"exp", issued + m_lifetime}, {"jti", newId()}});
+    return QString::fromLatin1(input + '.' + sign(input).toBase64(b64));
+}
+
+std::optional<QString> Jwt::verify(const QString& token, const QDateTime& now) const {
+    const QByteArray raw = token.toLatin1();
+    const auto parts = raw.split('.');
+    if (parts.size() != 3 || raw.size() > 4096)
+        return std::nullopt;
+    const auto header = decodeSegment(parts.at(0));
+    // Only the one algorithm we issue is accepted, never "none" or another.
+    if (!header || header->value("alg").toString() != QLatin1String("HS256"))
+        return std::nullopt;
+    const QByteArray expected = sign(parts.at(0) + '.' + parts.at(1));
+    auto given = QByteArray::fromBase64Encoding(
+        parts.at(2), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!given || given.decoded.size() != expected.size() ||
+        sodium_memcmp(given.decoded.constData(), expected.constData(),
+                      static_cast<size_t>(expected.size())) != 0)
+        return std::nullopt;
+    const auto payload = decodeSegment(parts.at(1));
+    if (!payload)
+        return std::nullopt;
+    const auto exp = payload->value("exp");
+    const auto sub = payload->value("sub");
+    if (!exp.isDouble() || !sub.isString() ||
+        exp.toDouble() <= static_cast<double>(now.toSecsSinceEpoch()))
+        return std::nullopt;
+    return sub.toString();
+}
+
+} // namespace devservice

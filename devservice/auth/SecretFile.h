@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace devservice {
+
+// Loads the signing secret from the data folder, creating it on first start.
+// The file is readable and writable by its owner only; wider permissions are
+// narrowed on load.
+QByteArray loadOrCreateSecret(const QString& path, int bytes = 32);
+
+QByteArray randomBytes(int count);
+QString randomToken(int bytes = 32);
+QString sha256Hex(const QString& text);
+
+} // namespace devservice

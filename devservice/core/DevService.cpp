@@ -1,0 +1,86 @@
+#include "devservice/core/DevService.h"
+
+#include "devservice/auth/SecretFile.h"
+#include "devservice/core/ServiceContext.h"
+#include "devservice/db/Migrations.h"
+#include "devservice/http/HttpServer.h"
+#include "devservice/hub/HubServer.h"
+#include "devservice/routes/AuthRoutes.h"
+#include "devservice/routes/ChannelRoutes.h"
+#include "devservice/routes/MessageRoutes.h"
+#include "devservice/routes/RoleRoutes.h"
+#include "devservice/routes/ServerRoutes.h"
+#include "devservice/routes/StartupRoutes.h"
+#include "devservice/routes/UserRoutes.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace devservice {
+
+DevService::DevService(ServiceOptions options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options)) {}
+
+DevService::~DevService() {
+    // The listener goes first so no request reaches a half-destroyed service.
+    m_http.reset();
+    m_hub.reset();
+}
+
+bool DevService::open(QString* error) {
+    try {
+        QDir dir(m_options.dataDir);
+        if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
+            *error = QStringLiteral("cannot create the data folder");
+            return false;
+        }
+        QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+        const QByteArray secret =
+            loadOrCreateSecret(dir.filePath(QStringLiteral("signing-secret")));
+        m_context = std::make_unique<ServiceContext>(
+            dir.filePath(QStringLiteral("parlevo-dev.sqlite")), secret,
+            m_options.accessTokenSeconds,
+            m_options.fastHashing ? PasswordHasher::Strength::Minimum
+                                  : PasswordHasher::Strength::Interactive);
+        migrate(m_context->db);
+        return true;
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool DevService::start(QString* error) {
+    if (!m_context && !open(error))
+        return false;
+    registerAuthRoutes(m_router, *m_context);
+    registerUserRoutes(m_router, *m_context);
+    registerServerRoutes(m_router, *m_context);
+    registerChannelRoutes(m_router, *m_context);
+    registerRoleRoutes(m_router, *m_context);
+    registerMessageRoutes(m_router, *m_context);
+    registerStartupRoutes(m_router, *m_context);
+    m_hub = std::make_unique<HubServer>(*m_context);
+    m_hub->registerRoutes(m_router);
+    m_http = std::make_unique<HttpServer>(m_router, *m_context,
+                                          [this](HubBatch batch) { m_hub->deliver(batch); });
+    m_hub->attach(*m_http);
+    m_port = m_http->listen(m_options.address, m_options.port);
+    if (m_port == 0) {
+        *error = QStringLiteral("cannot listen on port %1").arg(m_options.port);
+        return false;
+    }
+    return true;
+}
+
+QUrl DevService::origin() const {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_options.address.toString());
+    url.setPort(m_port);
+    return url;
+}
+
+} // namespace devservice

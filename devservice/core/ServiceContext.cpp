@@ -1,0 +1,20 @@
+#include "devservice/core/ServiceContext.h"
+
+namespace devservice {
+
+ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
+                               int accessTokenSeconds, PasswordHasher::Strength strength)
+    : db(databasePath)
+    , users(db)
+    , tokens(db)
+    , servers(db)
+    , roles(db)
+    , channels(db)
+    , overrides(db)
+    , messages(db)
+    , readStates(db)
+    , access(servers, roles, channels, overrides)
+    , jwt(std::move(secret), accessTokenSeconds)
+    , hasher(strength) {}
+
+} // namespace devservice

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "devservice/auth/Jwt.h"
+#include "devservice/auth/PasswordHasher.h"
+#include "devservice/db/Database.h"
+#include "devservice/domain/AccessControl.h"
+#include "devservice/domain/Presence.h"
+#include "devservice/hub/HubEvent.h"
+#include "devservice/store/AuthTokenStore.h"
+#include "devservice/store/ChannelStore.h"
+#include "devservice/store/MessageStore.h"
+#include "devservice/store/OverrideStore.h"
+#include "devservice/store/ReadStateStore.h"
+#include "devservice/store/RoleStore.h"
+#include "devservice/store/ServerStore.h"
+#include "devservice/store/UserStore.h"
+
+namespace devservice {
+
+// The shared pieces that route groups work with: storage, access rules,
+// tokens and the outgoing event queue. It holds no behaviour of its own.
+struct ServiceContext {
+    ServiceContext(const QString& databasePath, QByteArray secret, int accessTokenSeconds,
+                   PasswordHasher::Strength strength);
+
+    Database db;
+    UserStore users;
+    AuthTokenStore tokens;
+    ServerStore servers;
+    RoleStore roles;
+    ChannelStore channels;
+    OverrideStore overrides;
+    MessageStore messages;
+    ReadStateStore readStates;
+    AccessControl access;
+    Presence presence;
+    EventQueue events;
+    Jwt jwt;
+    PasswordHasher hasher;
+};
+
+} // namespace devservice

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace devservice {
+
+struct ServiceOptions {
+    quint16 port = 5080;
+    QString dataDir;
+    QHostAddress address = QHostAddress::LocalHost;
+    bool seedDemo = false;
+    int accessTokenSeconds = 15 * 60;
+    QString issueHandoffFor;
+    // Tests trade hashing strength for speed; never the default.
+    bool fastHashing = false;
+};
+
+// Parses the command line; on failure returns no options and sets `error`.
+std::optional<ServiceOptions> parseServiceOptions(const QStringList& arguments, QString* error);
+
+} // namespace devservice

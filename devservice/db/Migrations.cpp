@@ -1,0 +1,158 @@
+#include "devservice/db/Migrations.h"
+
+#include "devservice/db/Database.h"
+
+#include <QStringList>
+
+namespace devservice {
+
+namespace {
+
+// Never edit a step once released: add a new one.
+const QList<QStringList>& steps() {
+    static const QList<QStringList> all = {
+        {
+            R"(CREATE TABLE users (
+                id TEXT PRIMARY KEY,
+                username TEXT NOT NULL UNIQUE,
+                email TEXT NOT NULL UNIQUE,
+                display_name TEXT NOT NULL,
+                password_hash TEXT NOT NULL,
+                avatar_url TEXT,
+                status TEXT NOT NULL DEFAULT 'online',
+                allow_dm_non_friends INTEGER NOT NULL DEFAULT 1,
+                is_platform_admin INTEGER NOT NULL DEFAULT 0,
+                is_bot INTEGER NOT NULL DEFAULT 0,
+                created_at TEXT NOT NULL))",
+            R"(CREATE TABLE legal_acceptances (
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                slug TEXT NOT NULL,
+                version TEXT NOT NULL,
+                accepted_at TEXT NOT NULL,
+                PRIMARY KEY (user_id, slug, version)))",
+            R"(CREATE TABLE refresh_tokens (
+                token_hash TEXT PRIMARY KEY,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                family_id TEXT NOT NULL,
+                expires_at TEXT NOT NULL,
+                used INTEGER NOT NULL DEFAULT 0))",
+            "CREATE INDEX refresh_tokens_family ON refresh_tokens(family_id)",
+            R"(CREATE TABLE handoff_codes (
+                code_hash TEXT PRIMARY KEY,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                expires_at TEXT NOT NULL))",
+            R"(CREATE TABLE user_notes (
+                owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                target_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                content TEXT NOT NULL,
+                PRIMARY KEY (owner_id, target_id)))",
+            R"(CREATE TABLE servers (
+                id TEXT PRIMARY KEY,
+                name TEXT NOT NULL,
+                owner_id TEXT NOT NULL REFERENCES users(id),
+                icon_url TEXT,
+                background_url TEXT,
+                created_at TEXT NOT NULL))",
+            R"(CREATE TABLE members (
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                nickname TEXT,
+                joined_at TEXT NOT NULL,
+                is_muted INTEGER NOT NULL DEFAULT 0,
+                is_text_muted INTEGER NOT NULL DEFAULT 0,
+                timed_out_until TEXT,
+                mentions_enabled INTEGER NOT NULL DEFAULT 1,
+                PRIMARY KEY (server_id, user_id)))",
+            "CREATE INDEX members_user ON members(user_id)",
+            R"(CREATE TABLE roles (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                color_hex TEXT,
+                permissions TEXT NOT NULL,
+                display_separately INTEGER NOT NULL DEFAULT 0,
+                mentionable INTEGER NOT NULL DEFAULT 0,
+                position INTEGER NOT NULL,
+                is_default INTEGER NOT NULL DEFAULT 0))",
+            "CREATE INDEX roles_server ON roles(server_id)",
+            R"(CREATE TABLE member_roles (
+                server_id TEXT NOT NULL,
+                user_id TEXT NOT NULL,
+                role_id TEXT NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+                PRIMARY KEY (server_id, user_id, role_id),
+                FOREIGN KEY (server_id, user_id) REFERENCES members(server_id, user_id) ON DELETE CASCADE))",
+            R"(CREATE TABLE categories (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                position INTEGER NOT NULL))",
+            R"(CREATE TABLE channels (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                category_id TEXT REFERENCES categories(id) ON DELETE SET NULL,
+                name TEXT NOT NULL,
+                topic TEXT,
+                type TEXT NOT NULL,
+                position INTEGER NOT NULL,
+                created_at TEXT NOT NULL))",
+            "CREATE INDEX channels_server ON channels(server_id)",
+            R"(CREATE TABLE permission_overrides (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                surface_id TEXT NOT NULL,
+                target_type TEXT NOT NULL,
+                target_role_id TEXT,
+                target_user_id TEXT,
+                allow_permissions TEXT NOT NULL,
+                deny_permissions TEXT NOT NULL,
+                ordinal INTEGER NOT NULL))",
+            "CREATE INDEX overrides_surface ON permission_overrides(surface_id)",
+            R"(CREATE TABLE messages (
+                seq INTEGER PRIMARY KEY AUTOINCREMENT,
+                id TEXT NOT NULL UNIQUE,
+                channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+                author_id TEXT NOT NULL REFERENCES users(id),
+                content TEXT NOT NULL,
+                reply_to_id TEXT,
+                created_at TEXT NOT NULL,
+                edited_at TEXT,
+                is_deleted INTEGER NOT NULL DEFAULT 0,
+                pinned_at TEXT))",
+            "CREATE INDEX messages_channel ON messages(channel_id, seq)",
+            R"(CREATE TABLE message_mentions (
+                message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+                target_kind TEXT NOT NULL,
+                target_id TEXT NOT NULL,
+                PRIMARY KEY (message_id, target_kind, target_id)))",
+            R"(CREATE TABLE read_states (
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+                last_read_message_id TEXT,
+                last_read_seq INTEGER NOT NULL DEFAULT 0,
+                last_read_at TEXT,
+                PRIMARY KEY (user_id, channel_id)))",
+        },
+    };
+    return all;
+}
+
+} // namespace
+
+int schemaVersion(Database& db) {
+    return db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+void migrate(Database& db) {
+    const int current = schemaVersion(db);
+    const auto& all = steps();
+    for (int version = current; version < all.size(); ++version) {
+        Transaction tx(db);
+        for (const auto& statement : all.at(version))
+            db.exec(statement);
+        // PRAGMA takes no bound parameters; the value is our own loop counter.
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        tx.commit();
+    }
+}
+
+} // namespace devservice

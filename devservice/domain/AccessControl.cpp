@@ -1,0 +1,156 @@
+#include "devservice/domain/AccessControl.h"
+
+#include "devservice/domain/Permissions.h"
+#include "devservice/http/ServiceError.h"
+#include "devservice/store/ChannelStore.h"
+#include "devservice/store/OverrideStore.h"
+#include "devservice/store/RoleStore.h"
+#include "devservice/store/ServerStore.h"
+
+#include <climits>
+
+namespace devservice {
+
+namespace {
+
+QSet<QString> allPermissions() {
+    const auto& names = permissions::all();
+    return QSet<QString>(names.begin(), names.end());
+}
+
+void apply(QSet<QString>& set, const OverrideRecord& o) {
+    for (const auto& name : o.deny)
+        set.remove(name);
+    for (const auto& name : o.allow)
+        set.insert(name);
+}
+
+// Everyone first, then the member's roles together, then the member: the
+// more specific rule wins.
+void applySurface(QSet<QString>& set, const QList<OverrideRecord>& overrides,
+                  const QSet<QString>& roleIds, const QString& userId) {
+    for (const auto& o : overrides) {
+        if (o.targetType == QLatin1String("Everyone"))
+            apply(set, o);
+    }
+    QSet<QString> allow, deny;
+    for (const auto& o : overrides) {
+        if (o.targetType == QLatin1String("Role") && roleIds.contains(o.targetRoleId)) {
+            deny.unite(QSet<QString>(o.deny.begin(), o.deny.end()));
+            allow.unite(QSet<QString>(o.allow.begin(), o.allow.end()));
+        }
+    }
+    set.subtract(deny);
+    set.unite(allow);
+    for (const auto& o : overrides) {
+        if (o.targetType == QLatin1String("Member") && o.targetUserId == userId)
+            apply(set, o);
+    }
+}
+
+} // namespace
+
+QStringList ServerAccess::list() const {
+    return permissions::ordered(permissions);
+}
+
+AccessControl::AccessControl(ServerStore& servers, RoleStore& roles, ChannelStore& channels,
+                             OverrideStore& overrides)
+    : m_servers(servers)
+    , m_roles(roles)
+    , m_channels(channels)
+    , m_overrides(overrides) {}
+
+ServerAccess AccessControl::server(const QString& serverId, const QString& userId) {
+    auto server = m_servers.byId(serverId);
+    if (!server || !m_servers.isMember(serverId, userId))
+        notFound(QStringLiteral("moderation.server_not_found"),
+                 QStringLiteral("Server not found."));
+    ServerAccess access;
+    access.server = *server;
+    access.userId = userId;
+    access.isOwner = server->ownerId == userId;
+    for (const auto& role : m_roles.memberRoles(serverId, userId)) {
+        for (const auto& name : role.permissions)
+            access.permissions.insert(name);
+        if (!role.isDefault)
+            access.topPosition = std::max(access.topPosition, role.position);
+    }
+    if (access.isOwner)
+        access.topPosition = INT_MAX;
+    if (access.isOwner || access.permissions.contains(permissions::Administrator))
+        access.permissions = allPermissions();
+    return access;
+}
+
+void AccessControl::require(const ServerAccess& access, const QString& permission) {
+    if (!access.has(permission))
+        throw ServiceError(403, QStringLiteral("permissions.missing"),
+                           QStringLiteral("You do not have the permission for this action."),
+                           QJsonObject{{"permission", permission}});
+}
+
+QSet<QString> AccessControl::channelPermissions(const ServerAccess& access,
+                                                const ChannelRecord& channel) {
+    QHash<QString, QList<OverrideRecord>> overrides;
+    overrides.insert(channel.id, m_overrides.forSurface(channel.id));
+    if (!channel.categoryId.isEmpty())
+        overrides.insert(channel.categoryId, m_overrides.forSurface(channel.categoryId));
+    return channelPermissions(access, channel, overrides);
+}
+
+QSet<QString>
+AccessControl::channelPermissions(const ServerAccess& access, const ChannelRecord& channel,
+                                  const QHash<QString, QList<OverrideRecord>>& overrides) {
+    if (access.isOwner || access.has(permissions::Administrator))
+        return access.permissions;
+    QSet<QString> roleIds;
+    for (const auto& role : m_roles.memberRoles(access.server.id, access.userId))
+        roleIds.insert(role.id);
+    QSet<QString> set = access.permissions;
+    if (!channel.categoryId.isEmpty())
+        applySurface(set, overrides.value(channel.categoryId), roleIds, access.userId);
+    applySurface(set, overrides.value(channel.id), roleIds, access.userId);
+    // Overrides cannot hand out server-wide powers.
+    set.remove(permissions::Administrator);
+    return set;
+}
+
+void AccessControl::requireChannel(const ServerAccess& access, const ChannelRecord& channel,
+                                   const QString& permission) {
+    if (!channelPermissions(access, channel).contains(permission))
+        throw ServiceError(403, QStringLiteral("permissions.missing"),
+                           QStringLiteral("You do not have the permission for this action."),
+                           QJsonObject{{"permission", permission}});
+}
+
+std::pair<ChannelRecord, ServerAccess> AccessControl::channel(const QString& channelId,
+                                                              const QString& userId) {
+    const auto channel = m_channels.channel(channelId);
+    if (!channel || !m_servers.isMember(channel->serverId, userId))
+        notFound(QStringLiteral("channels.channel_not_found"),
+                 QStringLiteral("Channel not found."));
+    auto access = server(channel->serverId, userId);
+    if (!channelPermissions(access, *channel).contains(permissions::ViewChannel))
+        notFound(QStringLiteral("channels.channel_not_found"),
+                 QStringLiteral("Channel not found."));
+    return {*channel, std::move(access)};
+}
+
+bool AccessControl::outranks(const ServerAccess& actor, int position) {
+    return actor.isOwner || position < actor.topPosition;
+}
+
+int AccessControl::topPositionOf(const QString& serverId, const QString& userId) {
+    const auto server = m_servers.byId(serverId);
+    if (server && server->ownerId == userId)
+        return INT_MAX;
+    int top = 0;
+    for (const auto& role : m_roles.memberRoles(serverId, userId)) {
+        if (!role.isDefault)
+            top = std::max(top, role.position);
+    }
+    return top;
+}
+
+} // namespace devservice

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "devservice/domain/Records.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace devservice {
+
+class ServerStore;
+class RoleStore;
+class OverrideStore;
+class ChannelStore;
+
+// What one member may do in one server.
+struct ServerAccess {
+    ServerRecord server;
+    QString userId;
+    bool isOwner = false;
+    QSet<QString> permissions; // already expanded for owners and administrators
+    int topPosition = 0;       // of the highest non-default role; owners rank above all
+
+    bool has(const QString& permission) const { return permissions.contains(permission); }
+    QStringList list() const;
+};
+
+// Computes permissions from roles and overrides and enforces them. Servers
+// that the caller does not belong to answer 404, so their existence is not
+// revealed.
+class AccessControl {
+public:
+    AccessControl(ServerStore& servers, RoleStore& roles, ChannelStore& channels,
+                  OverrideStore& overrides);
+
+    ServerAccess server(const QString& serverId, const QString& userId);
+    void require(const ServerAccess& access, const QString& permission);
+
+    QSet<QString> channelPermissions(const ServerAccess& access, const ChannelRecord& channel);
+    QSet<QString> channelPermissions(const ServerAccess& access, const ChannelRecord& channel,
+                                     const QHash<QString, QList<OverrideRecord>>& overrides);
+    void requireChannel(const ServerAccess& access, const ChannelRecord& channel,
+                        const QString& permission);
+
+    // A channel by id with the caller's access to its server; 404 when the
+    // channel is unknown or not visible to the caller.
+    std::pair<ChannelRecord, ServerAccess> channel(const QString& channelId, const QString& userId);
+
+    // Role hierarchy: may the actor manage a role at this position?
+    static bool outranks(const ServerAccess& actor, int position);
+    int topPositionOf(const QString& serverId, const QString& userId);
+
+private:
+    ServerStore& m_servers;
+    RoleStore& m_roles;
+    ChannelStore& m_channels;
+    OverrideStore& m_overrides;
+};
+
+} // namespace devservice

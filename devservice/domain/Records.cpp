@@ -1,0 +1,128 @@
+#include "devservice/domain/Records.h"
+
+#include <QJsonArray>
+
+namespace devservice {
+
+QJsonValue nullable(const QString& value) {
+    return value.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
+}
+
+QJsonObject UserRecord::toJson() const {
+    return {{"id", id},
+            {"username", username},
+            {"displayName", displayName},
+            {"email", email},
+            {"avatarUrl", nullable(avatarUrl)},
+            {"status", status},
+            {"isPlatformAdmin", isPlatformAdmin},
+            {"allowDirectMessagesFromNonFriends", allowDirectMessagesFromNonFriends}};
+}
+
+QJsonObject ServerRecord::toJson(const QStringList& currentUserPermissions) const {
+    return {{"id", id},
+            {"name", name},
+            {"ownerId", ownerId},
+            {"iconUrl", nullable(iconUrl)},
+            {"backgroundUrl", nullable(backgroundUrl)},
+            {"createdAt", createdAt},
+            {"memberCount", memberCount},
+            {"currentUserPermissions", QJsonArray::fromStringList(currentUserPermissions)}};
+}
+
+QJsonObject CategoryRecord::toJson() const {
+    return {{"id", id}, {"serverId", serverId}, {"name", name}, {"position", position}};
+}
+
+QJsonObject ChannelRecord::toJson() const {
+    return {{"id", id},
+            {"serverId", serverId},
+            {"name", name},
+            {"topic", nullable(topic)},
+            {"type", type},
+            {"categoryId", nullable(categoryId)},
+            {"position", position}};
+}
+
+QJsonObject ChannelRecord::toJson(const QStringList& permissions) const {
+    auto object = toJson();
+    const auto list = QJsonArray::fromStringList(permissions);
+    object.insert("currentUserPermissions", list);
+    object.insert("effectivePermissions", list);
+    return object;
+}
+
+QJsonObject MemberRecord::toJson() const {
+    return {{"userId", userId},
+            {"username", username},
+            {"displayName", displayName},
+            {"nickname", nullable(nickname)},
+            {"avatarUrl", nullable(avatarUrl)},
+            {"status", status},
+            {"roleIds", QJsonArray::fromStringList(roleIds)},
+            {"isBot", isBot},
+            {"joinedAt", joinedAt},
+            {"isMuted", isMuted},
+            {"isTextMuted", isTextMuted},
+            {"timedOutUntil", nullable(timedOutUntil)},
+            {"mentionsEnabled", mentionsEnabled}};
+}
+
+QJsonObject RoleRecord::toJson() const {
+    return {{"id", id},
+            {"serverId", serverId},
+            {"name", name},
+            {"colorHex", nullable(colorHex)},
+            {"permissions", QJsonArray::fromStringList(permissions)},
+            {"displaySeparately", displaySeparately},
+            {"mentionable", mentionable},
+            {"position", position},
+            {"isSystemDefault", isDefault}};
+}
+
+QJsonObject OverrideRecord::toJson() const {
+    return {{"id", id},
+            {"targetType", targetType},
+            {"targetRoleId", nullable(targetRoleId)},
+            {"targetUserId", nullable(targetUserId)},
+            {"allowPermissions", QJsonArray::fromStringList(allow)},
+            {"denyPermissions", QJsonArray::fromStringList(deny)}};
+}
+
+QJsonObject ReplyReference::toJson() const {
+    return {{"authorId", authorId},
+            {"authorDisplayName", authorDisplayName},
+            {"authorAvatarUrl", nullable(authorAvatarUrl)},
+            {"content", isDeleted ? QString() : content},
+            {"isDeleted", isDeleted}};
+}
+
+QJsonObject MessageRecord::toJson() const {
+    return {{"id", id},
+            {"channelId", channelId},
+            {"authorId", authorId},
+            {"authorUsername", authorUsername},
+            {"authorDisplayName", authorDisplayName},
+            {"authorAvatarUrl", nullable(authorAvatarUrl)},
+            // A deleted message keeps its place in the timeline but not its text.
+            {"content", isDeleted ? QString() : content},
+            {"createdAt", createdAt},
+            {"editedAt", nullable(editedAt)},
+            {"isDeleted", isDeleted},
+            {"pinnedAt", nullable(pinnedAt)},
+            {"replyTo", replyTo ? QJsonValue(replyTo->toJson()) : QJsonValue(QJsonValue::Null)},
+            {"attachments", QJsonArray()},
+            {"reactions", QJsonArray()},
+            {"linkPreview", QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject ReadStateRecord::toJson() const {
+    return {{"channelId", channelId},
+            {"unreadCount", unreadCount},
+            {"firstUnreadAt", nullable(firstUnreadAt)},
+            {"firstUnreadMessageId", nullable(firstUnreadMessageId)},
+            {"lastReadAt", nullable(lastReadAt)},
+            {"lastReadMessageId", nullable(lastReadMessageId)}};
+}
+
+} // namespace devservice

@@ -1,0 +1,9 @@
+#include "devservice/http/ApiExchange.h"
+
+namespace devservice {
+
+QString ApiRequest::queryValue(const QString& name) const {
+    return query.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+} // namespace devservice

@@ -1,0 +1,144 @@
+#include "devservice/http/HttpServer.h"
+
+#include "devservice/core/ServiceContext.h"
+#include "devservice/http/ServiceError.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+namespace devservice {
+
+Q_LOGGING_CATEGORY(lcHttp, "parlevo.devservice.http")
+
+namespace {
+
+HttpMethod toMethod(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return HttpMethod::Get;
+    case QHttpServerRequest::Method::Post:
+        return HttpMethod::Post;
+    case QHttpServerRequest::Method::Put:
+        return HttpMethod::Put;
+    case QHttpServerRequest::Method::Patch:
+        return HttpMethod::Patch;
+    case QHttpServerRequest::Method::Delete:
+        return HttpMethod::Delete;
+    default:
+        return HttpMethod::Other;
+    }
+}
+
+QString header(const QHttpServerRequest& request, const QByteArray& name) {
+    for (const auto& [key, value] : request.headers()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(value);
+    }
+    return {};
+}
+
+ApiResponse errorResponse(const ServiceError& error) {
+    return ApiResponse::json(error.body(), error.status());
+}
+
+void write(QHttpServerResponder& responder, const ApiResponse& response) {
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
+    if (!response.hasBody) {
+        responder.write(status);
+        return;
+    }
+    const QByteArray body =
+        response.body.isArray()
+            ? QJsonDocument(response.body.toArray()).toJson(QJsonDocument::Compact)
+            : QJsonDocument(response.body.toObject()).toJson(QJsonDocument::Compact);
+    responder.write(body, "application/json; charset=utf-8", status);
+}
+
+} // namespace
+
+HttpServer::HttpServer(Router& router, ServiceContext& context,
+                       std::function<void(HubBatch)> deliverEvents, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , m_router(router)
+    , m_context(context)
+    , m_deliverEvents(std::move(deliverEvents)) {}
+
+QString HttpServer::bearerUser(ServiceContext& context, const QString& authorizationHeader) {
+    static const QString prefix = QStringLiteral("Bearer ");
+    if (!authorizationHeader.startsWith(prefix, Qt::CaseInsensitive))
+        return {};
+    const auto userId = context.jwt.verify(authorizationHeader.mid(prefix.size()).trimmed());
+    if (!userId || !context.users.byId(*userId))
+        return {};
+    return *userId;
+}
+
+ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
+    ApiRequest api;
+    api.method = toMethod(request.method());
+    api.path = request.url().path();
+    api.query = request.query();
+    api.body = request.body();
+    if (api.body.size() > maxBodyBytes)
+        return ApiResponse::json(errorBody(QStringLiteral("request.body_too_large"),
+                                           QStringLiteral("The request body is too large."),
+                                           QJsonObject{{"maxBytes", maxBodyBytes}}),
+                                 413);
+    const auto match = m_router.match(api.method, api.path);
+    if (match.kind == Router::Match::Kind::NoPath)
+        return ApiResponse::json(
+            errorBody(QStringLiteral("request.not_found"), QStringLiteral("No such endpoint.")),
+            404);
+    if (match.kind == Router::Match::Kind::NoMethod)
+        return ApiResponse::json(
+            errorBody(QStringLiteral("request.method_not_allowed"),
+                      QStringLiteral("The endpoint does not take this method.")),
+            405);
+    api.params = match.params;
+    if (match.access == Router::Access::Signed) {
+        api.userId = bearerUser(m_context, header(request, "authorization"));
+        if (api.userId.isEmpty())
+            return ApiResponse::json(errorBody(QStringLiteral("auth.authentication_required"),
+                                               QStringLiteral("A valid access token is required.")),
+                                     401);
+    }
+    const bool writes = api.method != HttpMethod::Get;
+    try {
+        if (!writes)
+            return (*match.handler)(api);
+        ApiResponse response;
+        {
+            Transaction tx(m_context.db);
+            response = (*match.handler)(api);
+            tx.commit();
+        }
+        m_deliverEvents(m_context.events.take());
+        return response;
+    } catch (const ServiceError& error) {
+        m_context.events.discard();
+        return errorResponse(error);
+    } catch (const std::exception& error) {
+        m_context.events.discard();
+        qCWarning(lcHttp) << "request failed:" << api.path << error.what();
+        return ApiResponse::json(errorBody(QStringLiteral("server.internal_error"),
+                                           QStringLiteral("The request could not be completed.")),
+                                 500);
+    }
+}
+
+bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    auto responder = makeResponder(request, socket);
+    write(responder, dispatch(request));
+    return true;
+}
+
+void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    auto responder = makeResponder(request, socket);
+    write(responder, ApiResponse::json(errorBody(QStringLiteral("request.not_found"),
+                                                 QStringLiteral("No such endpoint.")),
+                                       404));
+}
+
+} // namespace devservice

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "devservice/http/Router.h"
+
+#include <QAbstractHttpServer>
+
+namespace devservice {
+
+struct ServiceContext;
+struct HubBatch;
+
+// Turns HTTP requests into routed calls: caps the body, authenticates signed
+// routes, runs writes in one transaction, hands the queued hub events on only
+// after commit, and answers every failure with the error body.
+class HttpServer : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
+
+    HttpServer(Router& router, ServiceContext& context, std::function<void(HubBatch)> deliverEvents,
+               QObject* parent = nullptr);
+
+    // The user id of a valid bearer token, or an empty string.
+    static QString bearerUser(ServiceContext& context, const QString& authorizationHeader);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    ApiResponse dispatch(const QHttpServerRequest& request);
+
+    Router& m_router;
+    ServiceContext& m_context;
+    std::function<void(HubBatch)> m_deliverEvents;
+};
+
+} // namespace devservice

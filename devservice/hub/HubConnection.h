@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace devservice {
+
+// A hub method failed; the text goes back in the completion's `error`.
+struct HubMethodError {
+    QString message;
+};
+
+// One client connection speaking the JSON hub protocol: the handshake,
+// framing, invocations with completions, keep-alive pings every 15 s and a
+// 30 s timeout when the client goes silent.
+class HubConnection : public QObject {
+    Q_OBJECT
+
+public:
+    using MethodHandler =
+        std::function<QJsonValue(HubConnection&, const QString&, const QJsonArray&)>;
+
+    static constexpr int keepAliveMs = 15000;
+    static constexpr int clientTimeoutMs = 30000;
+    static constexpr qsizetype maxBufferBytes = 256 * 1024;
+
+    HubConnection(std::unique_ptr<QWebSocket> socket, QString userId, MethodHandler handler,
+                  QObject* parent = nullptr);
+    ~HubConnection() override;
+
+    const QString& userId() const { return m_userId; }
+    void send(const QByteArray& frame);
+    void closeWithError(const QString& error);
+
+    // Groups this connection is in; channel groups remember their server so
+    // that losing the server also drops them.
+    QHash<QString, QString> groups;
+
+Q_SIGNALS:
+    void closed(devservice::HubConnection* connection);
+
+private:
+    void onText(const QString& text);
+    void handleRecord(const QByteArray& record);
+    void handleInvocation(const QJsonObject& message);
+
+    std::unique_ptr<QWebSocket> m_socket;
+    QString m_userId;
+    MethodHandler m_handler;
+    QByteArray m_buffer;
+    bool m_handshakeDone = false;
+    bool m_closed = false;
+    QTimer m_keepAlive;
+    QTimer m_timeout;
+};
+
+} // namespace devservice

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace devservice {
+
+// One event for hub clients: sent to every connection in any of the groups
+// (each connection once), optionally limited to users who can see a channel.
+struct HubEvent {
+    QStringList groups;
+    QString target;
+    QJsonObject payload;
+    QString excludeUserId;
+    QString visibleChannelId;
+};
+
+namespace groups {
+inline QString server(const QString& id) {
+    return QStringLiteral("server:") + id;
+}
+inline QString channel(const QString& id) {
+    return QStringLiteral("channel:") + id;
+}
+inline QString conversation(const QString& id) {
+    return QStringLiteral("conversation:") + id;
+}
+inline QString user(const QString& id) {
+    return QStringLiteral("user:") + id;
+}
+} // namespace groups
+
+// A member who lost access to a server: their connections leave its groups.
+struct GroupRevocation {
+    QString serverId;
+    QString userId;
+};
+
+struct HubBatch {
+    QList<HubEvent> events;
+    QList<GroupRevocation> revocations;
+};
+
+// Events raised while a request runs are held until its transaction has
+// committed, so clients never hear of a change that was rolled back.
+class EventQueue {
+public:
+    void post(HubEvent event) { m_pending.events.append(std::move(event)); }
+    void revoke(const QString& serverId, const QString& userId) {
+        m_pending.revocations.append({serverId, userId});
+    }
+    HubBatch take() { return std::exchange(m_pending, {}); }
+    void discard() { m_pending = {}; }
+
+private:
+    HubBatch m_pending;
+};
+
+} // namespace devservice

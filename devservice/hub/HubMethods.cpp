@@ -1,0 +1,87 @@
+#include "devservice/hub/HubMethods.h"
+
+#include "devservice/core/ServiceContext.h"
+#include "devservice/domain/Permissions.h"
+#include "devservice/http/ServiceError.h"
+#include "devservice/hub/HubConnection.h"
+#include "devservice/hub/HubServer.h"
+
+namespace devservice {
+
+namespace {
+
+QString idArgument(const QString& target, const QJsonArray& arguments) {
+    if (arguments.size() != 1 || !arguments.at(0).isString() ||
+        arguments.at(0).toString().isEmpty() || arguments.at(0).toString().size() > 64)
+        throw HubMethodError{QStringLiteral("Invalid arguments for '%1'.").arg(target)};
+    return arguments.at(0).toString();
+}
+
+ChannelRecord visibleChannel(ServiceContext& ctx, const QString& channelId, const QString& userId) {
+    try {
+        return ctx.access.channel(channelId, userId).first;
+    } catch (const ServiceError&) {
+        throw HubMethodError{QStringLiteral("Channel not found.")};
+    }
+}
+
+} // namespace
+
+QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QString& target,
+                           const QJsonArray& arguments) {
+    auto& ctx = hub.context();
+    const QString& userId = connection.userId();
+    if (target == QLatin1String("Ping")) {
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("JoinServer")) {
+        const QString serverId = idArgument(target, arguments);
+        if (!ctx.servers.isMember(serverId, userId))
+            throw HubMethodError{QStringLiteral("Server not found.")};
+        hub.join(connection, groups::server(serverId), serverId);
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("LeaveServer")) {
+        hub.leave(connection, groups::server(idArgument(target, arguments)));
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("JoinChannel")) {
+        const auto channel = visibleChannel(ctx, idArgument(target, arguments), userId);
+        hub.join(connection, groups::channel(channel.id), channel.serverId);
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("LeaveChannel")) {
+        hub.leave(connection, groups::channel(idArgument(target, arguments)));
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("JoinConversation") ||
+        target == QLatin1String("StartConversationTyping")) {
+        idArgument(target, arguments);
+        // No conversation exists on this service yet, so none can be joined.
+        throw HubMethodError{QStringLiteral("Conversation not found.")};
+    }
+    if (target == QLatin1String("LeaveConversation")) {
+        hub.leave(connection, groups::conversation(idArgument(target, arguments)));
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("StartTyping")) {
+        const auto channel = visibleChannel(ctx, idArgument(target, arguments), userId);
+        const auto access = ctx.access.server(channel.serverId, userId);
+        if (!ctx.access.channelPermissions(access, channel).contains(permissions::SendMessages))
+            throw HubMethodError{QStringLiteral("You cannot send messages in this channel.")};
+        const auto user = ctx.users.byId(userId);
+        hub.deliver({{HubEvent{{groups::server(channel.serverId), groups::channel(channel.id)},
+                               QStringLiteral("TypingStarted"),
+                               {{"channelId", channel.id},
+                                {"userId", userId},
+                                {"username", user ? user->username : QString()},
+                                {"displayName", user ? user->displayName : QString()}},
+                               userId,
+                               channel.id}},
+                     {}});
+        return QJsonValue::Null;
+    }
+    throw HubMethodError{QStringLiteral("Unknown hub method '%1'").arg(target.left(64))};
+}
+
+} // namespace devservice

@@ -1,0 +1,190 @@
+#include "devservice/hub/HubServer.h"
+
+#include "devservice/auth/SecretFile.h"
+#include "devservice/core/Ids.h"
+#include "devservice/core/ServiceContext.h"
+#include "devservice/http/HttpServer.h"
+#include "devservice/http/ServiceError.h"
+#include "devservice/hub/HubConnection.h"
+#include "devservice/hub/HubMethods.h"
+#include "devservice/hub/HubProtocol.h"
+
+#include <QAbstractHttpServer>
+#include <QJsonArray>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace devservice {
+
+namespace {
+constexpr int negotiationSeconds = 120;
+} // namespace
+
+HubServer::HubServer(ServiceContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context) {}
+
+HubServer::~HubServer() {
+    for (const auto& connection : std::as_const(m_connections))
+        connection->disconnect(this);
+}
+
+void HubServer::registerRoutes(Router& router) {
+    router.post("/hubs/chat/negotiate", [this](const ApiRequest& request) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        m_negotiations.removeIf([&now](const auto& it) { return it.value().expires < now; });
+        const QString token = randomToken(24);
+        m_negotiations.insert(token, {request.userId, now.addSecs(negotiationSeconds)});
+        return ApiResponse::json(
+            QJsonObject{{"negotiateVersion", 1},
+                        {"connectionId", newId()},
+                        {"connectionToken", token},
+                        {"availableTransports",
+                         QJsonArray{QJsonObject{{"transport", "WebSockets"},
+                                                {"transferFormats", QJsonArray{"Text"}}}}}});
+    });
+}
+
+void HubServer::attach(QAbstractHttpServer& http) {
+    connect(&http, &QAbstractHttpServer::newWebSocketConnection, this,
+            [this, &http] { acceptPending(http); });
+}
+
+void HubServer::acceptPending(QAbstractHttpServer& http) {
+    while (http.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = http.nextPendingWebSocketConnection();
+        if (!socket)
+            continue;
+        const QUrl url = socket->requestUrl();
+        const QUrlQuery query(url);
+        QString authorization = QString::fromLatin1(socket->request().rawHeader("Authorization"));
+        if (authorization.isEmpty() && query.hasQueryItem(QStringLiteral("access_token")))
+            authorization =
+                QStringLiteral("Bearer ") +
+                query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+        const QString userId = HttpServer::bearerUser(m_context, authorization);
+        bool allowed = url.path() == QLatin1String("/hubs/chat") && !userId.isEmpty();
+        // A negotiated connection must present its own, unused token.
+        const QString connectionToken =
+            query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+        if (allowed && !connectionToken.isEmpty()) {
+            const auto negotiation = m_negotiations.take(connectionToken);
+            allowed = negotiation.userId == userId &&
+                      negotiation.expires >= QDateTime::currentDateTimeUtc();
+        }
+        if (!allowed) {
+            QWebSocket* raw = socket.release();
+            connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
+            raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+            continue;
+        }
+        auto connection = std::make_shared<HubConnection>(
+            std::move(socket), userId,
+            [this](HubConnection& c, const QString& target, const QJsonArray& args) {
+                return invokeHubMethod(*this, c, target, args);
+            });
+        connect(connection.get(), &HubConnection::closed, this, &HubServer::onClosed,
+                Qt::QueuedConnection);
+        m_connections.insert(connection.get(), connection);
+        join(*connection, groups::user(userId));
+        if (m_context.presence.connected(userId))
+            announcePresence(userId, true);
+        Q_EMIT connectionOpened();
+    }
+}
+
+void HubServer::onClosed(HubConnection* connection) {
+    const auto keep = m_connections.take(connection);
+    if (!keep)
+        return;
+    for (auto it = connection->groups.cbegin(); it != connection->groups.cend(); ++it) {
+        auto group = m_groups.find(it.key());
+        if (group != m_groups.end()) {
+            group->remove(connection);
+            if (group->isEmpty())
+                m_groups.erase(group);
+        }
+    }
+    if (m_context.presence.disconnected(connection->userId()))
+        announcePresence(connection->userId(), false);
+    Q_EMIT connectionClosed();
+}
+
+void HubServer::announcePresence(const QString& userId, bool online) {
+    const auto user = m_context.users.byId(userId);
+    if (!user || user->status == QLatin1String("offline"))
+        return;
+    QStringList targets;
+    for (const auto& server : m_context.servers.forUser(userId))
+        targets.append(groups::server(server.id));
+    deliver({{HubEvent{targets,
+                       QStringLiteral("PresenceChanged"),
+                       {{"userId", userId},
+                        {"status", online ? user->status : QStringLiteral("offline")}},
+                       userId,
+                       {}}},
+             {}});
+}
+
+void HubServer::join(HubConnection& connection, const QString& group, const QString& serverId) {
+    connection.groups.insert(group, serverId);
+    m_groups[group].insert(&connection);
+}
+
+void HubServer::leave(HubConnection& connection, const QString& group) {
+    connection.groups.remove(group);
+    auto it = m_groups.find(group);
+    if (it != m_groups.end()) {
+        it->remove(&connection);
+        if (it->isEmpty())
+            m_groups.erase(it);
+    }
+}
+
+void HubServer::revoke(const GroupRevocation& revocation) {
+    for (auto* connection : m_groups.value(groups::user(revocation.userId))) {
+        QStringList drop;
+        for (auto it = connection->groups.cbegin(); it != connection->groups.cend(); ++it) {
+            if (it.value() == revocation.serverId)
+                drop.append(it.key());
+        }
+        for (const auto& group : drop)
+            leave(*connection, group);
+    }
+}
+
+void HubServer::deliver(const HubBatch& batch) {
+    for (const auto& event : batch.events) {
+        QSet<HubConnection*> targets;
+        for (const auto& group : event.groups)
+            targets.unite(m_groups.value(group));
+        if (targets.isEmpty())
+            continue;
+        const QByteArray frame = hubprotocol::invocation(event.target, QJsonArray{event.payload});
+        QHash<QString, bool> canView;
+        for (auto* connection : std::as_const(targets)) {
+            const QString& userId = connection->userId();
+            if (userId == event.excludeUserId)
+                continue;
+            if (!event.visibleChannelId.isEmpty()) {
+                auto it = canView.find(userId);
+                if (it == canView.end()) {
+                    bool visible = true;
+                    try {
+                        m_context.access.channel(event.visibleChannelId, userId);
+                    } catch (const ServiceError&) {
+                        visible = false;
+                    }
+                    it = canView.insert(userId, visible);
+                }
+                if (!it.value())
+                    continue;
+            }
+            connection->send(frame);
+        }
+    }
+    for (const auto& revocation : batch.revocations)
+        revoke(revocation);
+}
+
+} // namespace devservice

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "devservice/hub/HubEvent.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+
+class QAbstractHttpServer;
+
+namespace devservice {
+
+class HubConnection;
+class Router;
+struct ServiceContext;
+
+// The realtime hub at /hubs/chat: negotiation, authenticated WebSocket
+// connections, groups, presence and the delivery of queued events.
+class HubServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HubServer(ServiceContext& context, QObject* parent = nullptr);
+    ~HubServer() override;
+
+    void registerRoutes(Router& router);
+    void attach(QAbstractHttpServer& http);
+    void deliver(const HubBatch& batch);
+
+    void join(HubConnection& connection, const QString& group, const QString& serverId = {});
+    void leave(HubConnection& connection, const QString& group);
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    ServiceContext& context() { return m_context; }
+
+Q_SIGNALS:
+    void connectionOpened();
+    void connectionClosed();
+
+private:
+    void acceptPending(QAbstractHttpServer& http);
+    void onClosed(HubConnection* connection);
+    void announcePresence(const QString& userId, bool online);
+    void revoke(const GroupRevocation& revocation);
+
+    ServiceContext& m_context;
+    QHash<HubConnection*, std::shared_ptr<HubConnection>> m_connections;
+    QHash<QString, QSet<HubConnection*>> m_groups;
+    struct Negotiation {
+        QString userId;
+        QDateTime expires;
+    };
+    QHash<QString, Negotiation> m_negotiations;
+};
+
+} // namespace devservice

@@ -1,0 +1,338 @@
+#include "devservice/routes/ChannelRoutes.h"
+
+#include "devservice/core/Ids.h"
+#include "devservice/core/ServiceContext.h"
+#include "devservice/domain/Permissions.h"
+#include "devservice/http/JsonBody.h"
+#include "devservice/http/Router.h"
+#include "devservice/http/ServiceError.h"
+#include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/RouteHelpers.h"
+
+#include <QJsonArray>
+
+namespace devservice {
+
+namespace {
+
+constexpr int maxChannelName = 100;
+constexpr int maxTopic = 1024;
+const QString invalid = QStringLiteral("channels.request_invalid");
+
+QString optionalTopic(const JsonBody& body) {
+    const QString topic = body.optionalString("topic").value_or(QString()).trimmed();
+    if (topic.size() > maxTopic)
+        badRequest(QStringLiteral("channels.topic_too_long"),
+                   QStringLiteral("The topic is too long."), QJsonObject{{"maxLength", maxTopic}});
+    return topic;
+}
+
+ChannelRecord channelOf(ServiceContext& ctx, const ServerAccess& access, const QString& channelId) {
+    const auto channel = ctx.channels.channel(channelId);
+    if (!channel || channel->serverId != access.server.id ||
+        !ctx.access.channelPermissions(access, *channel).contains(permissions::ViewChannel))
+        notFound(QStringLiteral("channels.channel_not_found"),
+                 QStringLiteral("Channel not found."));
+    return *channel;
+}
+
+CategoryRecord categoryOf(ServiceContext& ctx, const ServerAccess& access,
+                          const QString& categoryId) {
+    const auto category = ctx.channels.category(access.server.id, categoryId);
+    if (!category)
+        notFound(QStringLiteral("channels.category_not_found"),
+                 QStringLiteral("Category not found."));
+    return *category;
+}
+
+void layoutChanged(ServiceContext& ctx, const QString& serverId) {
+    broadcast::serverChanged(ctx, serverId, QStringLiteral("ChannelLayoutChanged"));
+}
+
+ApiResponse listChannels(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto overrides = ctx.overrides.forServer(access.server.id);
+    QJsonArray list;
+    for (const auto& channel : ctx.channels.channels(access.server.id)) {
+        const auto perms = ctx.access.channelPermissions(access, channel, overrides);
+        if (perms.contains(permissions::ViewChannel))
+            list.append(channel.toJson(permissions::ordered(perms)));
+    }
+    return ApiResponse::json(list);
+}
+
+ApiResponse createChannel(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    ctx.access.require(access, permissions::CreateChannels);
+    const auto body = JsonBody::parse(request.body, invalid);
+    ChannelRecord channel;
+    channel.id = newId();
+    channel.serverId = access.server.id;
+    channel.name = requireName(body, QStringLiteral("name"), maxChannelName,
+                               QStringLiteral("channels.name_invalid"));
+    channel.topic = optionalTopic(body);
+    channel.type = body.optionalString("type").value_or(QStringLiteral("text"));
+    if (channel.type != QLatin1String("text") && channel.type != QLatin1String("voice"))
+        badRequest(QStringLiteral("channels.type_invalid"),
+                   QStringLiteral("The channel type must be text or voice."));
+    if (const auto categoryId = body.optionalString("categoryId"))
+        channel.categoryId = categoryOf(ctx, access, *categoryId).id;
+    channel.position = ctx.channels.nextPosition(access.server.id, channel.categoryId);
+    ctx.channels.createChannel(channel);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::json(
+        channel.toJson(permissions::ordered(ctx.access.channelPermissions(access, channel))), 201);
+}
+
+ApiResponse updateChannel(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    auto channel = channelOf(ctx, access, request.param("channelId"));
+    ctx.access.require(access, permissions::EditChannels);
+    const auto body = JsonBody::parse(request.body, invalid);
+    if (body.has("name"))
+        channel.name = requireName(body, QStringLiteral("name"), maxChannelName,
+                                   QStringLiteral("channels.name_invalid"));
+    if (body.has("topic"))
+        channel.topic = optionalTopic(body);
+    ctx.channels.updateChannel(channel.id, channel.name, channel.topic);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::json(
+        channel.toJson(permissions::ordered(ctx.access.channelPermissions(access, channel))));
+}
+
+ApiResponse deleteChannel(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto channel = channelOf(ctx, access, request.param("channelId"));
+    ctx.access.require(access, permissions::DeleteChannels);
+    ctx.channels.removeChannel(channel.id);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::noContent();
+}
+
+ApiResponse listCategories(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    QJsonArray list;
+    for (const auto& category : ctx.channels.categories(access.server.id))
+        list.append(category.toJson());
+    return ApiResponse::json(list);
+}
+
+ApiResponse createCategory(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    ctx.access.require(access, permissions::CreateChannels);
+    const auto body = JsonBody::parse(request.body, invalid);
+    const CategoryRecord category{newId(), access.server.id,
+                                  requireName(body, QStringLiteral("name"), maxChannelName,
+                                              QStringLiteral("channels.name_invalid")),
+                                  ctx.channels.nextPosition(access.server.id, QString())};
+    ctx.channels.createCategory(category);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::json(category.toJson(), 201);
+}
+
+ApiResponse updateCategory(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    auto category = categoryOf(ctx, access, request.param("categoryId"));
+    ctx.access.require(access, permissions::EditChannels);
+    const auto body = JsonBody::parse(request.body, invalid);
+    category.name = requireName(body, QStringLiteral("name"), maxChannelName,
+                                QStringLiteral("channels.name_invalid"));
+    ctx.channels.renameCategory(category.id, category.name);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::json(category.toJson());
+}
+
+ApiResponse deleteCategory(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto category = categoryOf(ctx, access, request.param("categoryId"));
+    ctx.access.require(access, permissions::DeleteChannels);
+    ctx.channels.removeCategory(access.server.id, category.id);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::noContent();
+}
+
+int position(const QJsonObject& entry, const JsonBody& body, const QString& field) {
+    const auto value = entry.value("position");
+    if (!value.isDouble() || value.toDouble() < 0 || value.toDouble() > 100000 ||
+        value.toDouble() != static_cast<int>(value.toDouble()))
+        body.invalid(field);
+    return value.toInt();
+}
+
+ApiResponse saveLayout(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    ctx.access.require(access, permissions::ManageChannelOrder);
+    const auto body = JsonBody::parse(request.body, QStringLiteral("channels.layout_invalid"));
+    QSet<QString> categoryIds, channelIds;
+    for (const auto& c : ctx.channels.categories(access.server.id))
+        categoryIds.insert(c.id);
+    for (const auto& c : ctx.channels.channels(access.server.id))
+        channelIds.insert(c.id);
+
+    // Every category and channel exactly once, so a stale layout from another
+    // window is refused instead of half-applied.
+    QSet<QString> seen;
+    QList<std::pair<QString, int>> categories;
+    for (const auto& item : body.array("categories")) {
+        const auto entry = item.toObject();
+        const QString id = entry.value("id").toString();
+        if (!categoryIds.contains(id) || seen.contains(id))
+            body.invalid(QStringLiteral("categories"));
+        seen.insert(id);
+        categories.append({id, position(entry, body, QStringLiteral("categories"))});
+    }
+    if (seen.size() != categoryIds.size())
+        body.invalid(QStringLiteral("categories"));
+    seen.clear();
+    struct Placement {
+        QString id, categoryId;
+        int position;
+    };
+    QList<Placement> channels;
+    for (const auto& item : body.array("channels")) {
+        const auto entry = item.toObject();
+        const QString id = entry.value("id").toString();
+        const auto category = entry.value("categoryId");
+        if (!channelIds.contains(id) || seen.contains(id) ||
+            !(category.isNull() || category.isUndefined() ||
+              categoryIds.contains(category.toString())))
+            body.invalid(QStringLiteral("channels"));
+        seen.insert(id);
+        channels.append(
+            {id, category.toString(), position(entry, body, QStringLiteral("channels"))});
+    }
+    if (seen.size() != channelIds.size())
+        body.invalid(QStringLiteral("channels"));
+    for (const auto& [id, pos] : categories)
+        ctx.channels.placeCategory(id, pos);
+    for (const auto& p : channels)
+        ctx.channels.placeChannel(p.id, p.categoryId, p.position);
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::noContent();
+}
+
+void requireOverrideEditor(ServiceContext& ctx, const ServerAccess& access) {
+    if (!access.has(permissions::EditChannels) && !access.has(permissions::ManageRoles))
+        throw ServiceError(403, QStringLiteral("permissions.missing"),
+                           QStringLiteral("You do not have the permission for this action."),
+                           QJsonObject{{"permission", permissions::EditChannels}});
+    Q_UNUSED(ctx);
+}
+
+QList<OverrideRecord> parseOverrides(ServiceContext& ctx, const ServerAccess& access,
+                                     const JsonBody& body) {
+    const QString field = QStringLiteral("overrides");
+    QList<OverrideRecord> out;
+    QSet<QString> targets;
+    for (const auto& item : body.array(field)) {
+        if (!item.isObject())
+            body.invalid(field);
+        const auto entry =
+            JsonBody::of(item.toObject(), QStringLiteral("permissions.override_invalid"));
+        OverrideRecord o;
+        o.targetType = entry.string("targetType");
+        if (o.targetType == QLatin1String("Role")) {
+            o.targetRoleId = entry.optionalString("targetRoleId").value_or(QString());
+            if (!ctx.roles.byId(access.server.id, o.targetRoleId))
+                entry.invalid(QStringLiteral("targetRoleId"));
+        } else if (o.targetType == QLatin1String("Member")) {
+            o.targetUserId = entry.optionalString("targetUserId").value_or(QString());
+            if (!ctx.servers.isMember(access.server.id, o.targetUserId))
+                entry.invalid(QStringLiteral("targetUserId"));
+        } else if (o.targetType != QLatin1String("Everyone")) {
+            entry.invalid(QStringLiteral("targetType"));
+        }
+        const QString key = o.targetType + o.targetRoleId + o.targetUserId;
+        if (targets.contains(key))
+            badRequest(QStringLiteral("permissions.override_duplicate"),
+                       QStringLiteral("Two rules name the same target."));
+        targets.insert(key);
+        o.allow = permissions::parseList(
+            entry.has("allowPermissions") ? entry.stringList("allowPermissions") : QStringList(),
+            QStringLiteral("allowPermissions"));
+        o.deny = permissions::parseList(
+            entry.has("denyPermissions") ? entry.stringList("denyPermissions") : QStringList(),
+            QStringLiteral("denyPermissions"));
+        for (const auto& name : o.allow + o.deny) {
+            if (o.allow.contains(name) && o.deny.contains(name))
+                badRequest(QStringLiteral("permissions.override_conflict"),
+                           QStringLiteral("A permission cannot be both allowed and denied."),
+                           QJsonObject{{"permission", name}});
+            // Nobody hands out, or takes away, a power they do not hold.
+            if (!access.has(name))
+                throw ServiceError(
+                    403, QStringLiteral("permissions.not_held"),
+                    QStringLiteral("You cannot change a permission you do not hold."),
+                    QJsonObject{{"permission", name}});
+        }
+        out.append(o);
+    }
+    return out;
+}
+
+QJsonArray overridesJson(const QList<OverrideRecord>& overrides) {
+    QJsonArray list;
+    for (const auto& o : overrides)
+        list.append(o.toJson());
+    return list;
+}
+
+ApiResponse getChannelOverrides(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto channel = channelOf(ctx, access, request.param("channelId"));
+    requireOverrideEditor(ctx, access);
+    return ApiResponse::json(overridesJson(ctx.overrides.forSurface(channel.id)));
+}
+
+ApiResponse putChannelOverrides(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto channel = channelOf(ctx, access, request.param("channelId"));
+    requireOverrideEditor(ctx, access);
+    const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
+    ctx.overrides.replace(access.server.id, channel.id, parseOverrides(ctx, access, body));
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::noContent();
+}
+
+ApiResponse getCategoryOverrides(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto category = categoryOf(ctx, access, request.param("categoryId"));
+    requireOverrideEditor(ctx, access);
+    return ApiResponse::json(overridesJson(ctx.overrides.forSurface(category.id)));
+}
+
+ApiResponse putCategoryOverrides(ServiceContext& ctx, const ApiRequest& request) {
+    const auto access = ctx.access.server(request.param("serverId"), request.userId);
+    const auto category = categoryOf(ctx, access, request.param("categoryId"));
+    requireOverrideEditor(ctx, access);
+    const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
+    ctx.overrides.replace(access.server.id, category.id, parseOverrides(ctx, access, body));
+    layoutChanged(ctx, access.server.id);
+    return ApiResponse::noContent();
+}
+
+} // namespace
+
+void registerChannelRoutes(Router& router, ServiceContext& ctx) {
+    const auto bind = [&ctx](ApiResponse (*fn)(ServiceContext&, const ApiRequest&)) {
+        return [&ctx, fn](const ApiRequest& r) {
+            return fn(ctx, r);
+        };
+    };
+    const QString base = QStringLiteral("/api/servers/{serverId}");
+    router.get(base + "/channels", bind(listChannels));
+    router.post(base + "/channels", bind(createChannel));
+    router.patch(base + "/channels/{channelId}", bind(updateChannel));
+    router.del(base + "/channels/{channelId}", bind(deleteChannel));
+    router.get(base + "/channels/categories", bind(listCategories));
+    router.post(base + "/channels/categories", bind(createCategory));
+    router.patch(base + "/channels/categories/{categoryId}", bind(updateCategory));
+    router.del(base + "/channels/categories/{categoryId}", bind(deleteCategory));
+    router.put(base + "/channels/layout", bind(saveLayout));
+    router.get(base + "/channels/{channelId}/permissions", bind(getChannelOverrides));
+    router.put(base + "/channels/{channelId}/permissions", bind(putChannelOverrides));
+    router.get(base + "/categories/{categoryId}/permissions", bind(getCategoryOverrides));
+    router.put(base + "/categories/{categoryId}/permissions", bind(putCategoryOverrides));
+}
+
+} // namespace devservice

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace devservice {
+
+class Router;
+struct ServiceContext;
+
+// Servers, membership, members and the per-server reads (voice state,
+// commands, read states).
+void registerServerRoutes(Router& router, ServiceContext& context);
+
+} // namespace devservice

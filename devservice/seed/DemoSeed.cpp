@@ -1,0 +1,146 @@
+#include "devservice/seed/DemoSeed.h"
+
+#include "devservice/core/Ids.h"
+#include "devservice/core/ServiceContext.h"
+#include "devservice/domain/Permissions.h"
+#include "devservice/domain/ServerSetup.h"
+
+namespace devservice {
+
+namespace {
+
+struct Person {
+    const char* username;
+    const char* displayName;
+};
+
+const Person people[] = {{"ada", "Ada Lovelace"},
+                         {"grace", "Grace Hopper"},
+                         {"alan", "Alan Turing"},
+                         {"katherine", "Katherine Johnson"},
+                         {"linus", "Linus"}};
+
+const char* lines[] = {
+    "Good morning everyone!",
+    "Has anyone tried the new build yet?",
+    "The voice room sounds much clearer today.",
+    "I pushed the fix for the login screen.",
+    "Lunch in ten minutes?",
+    "Can someone review my changes?",
+    "That graph looks great.",
+    "Meeting moved to 3 pm.",
+    "Thanks, that helped a lot!",
+    "I'll be away this afternoon.",
+    "Who is joining the call later?",
+    "New release notes are up.",
+};
+
+UserRecord createUser(ServiceContext& ctx, const Person& person, const QString& password) {
+    UserRecord user;
+    user.id = newId();
+    user.username = QString::fromUtf8(person.username);
+    user.email = user.username + QStringLiteral("@demo.parlevo.test");
+    user.displayName = QString::fromUtf8(person.displayName);
+    user.status = QStringLiteral("online");
+    user.createdAt = nowIso();
+    ctx.users.create(user, ctx.hasher.hash(password));
+    return user;
+}
+
+RoleRecord addRole(ServiceContext& ctx, const QString& serverId, const QString& name,
+                   const QString& color, const QStringList& perms, int position) {
+    RoleRecord role;
+    role.id = newId();
+    role.serverId = serverId;
+    role.name = name;
+    role.colorHex = color;
+    role.permissions = perms;
+    role.displaySeparately = true;
+    role.mentionable = true;
+    role.position = position;
+    ctx.roles.create(role);
+    return role;
+}
+
+void addMessages(ServiceContext& ctx, const QString& channelId, const QList<UserRecord>& authors,
+                 int count) {
+    QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-count * 97);
+    for (int i = 0; i < count; ++i) {
+        MessageRecord m;
+        m.id = newId();
+        m.channelId = channelId;
+        m.authorId = authors.at(i % authors.size()).id;
+        m.content = QString::fromUtf8(lines[(i * 7) % std::size(lines)]);
+        m.createdAt = isoTime(at.addSecs(i * 97));
+        ctx.messages.insert(m);
+    }
+}
+
+} // namespace
+
+QList<DemoAccount> seedDemo(ServiceContext& ctx) {
+    QList<DemoAccount> accounts;
+    for (const auto& person : people)
+        accounts.append({QString::fromUtf8(person.username),
+                         QString::fromUtf8(person.username) + QStringLiteral("-demo-pass")});
+    if (ctx.users.usernameTaken(accounts.first().username))
+        return accounts;
+
+    Transaction tx(ctx.db);
+    QList<UserRecord> users;
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        users.append(createUser(ctx, people[i], accounts.at(i).password));
+
+    const auto studio = createServer(ctx, users.at(0).id, QStringLiteral("Parlevo Studio"));
+    const auto guild = createServer(ctx, users.at(1).id, QStringLiteral("Weekend Gamers"));
+    for (const auto& user : users) {
+        ctx.servers.addMember(studio.id, user.id);
+        ctx.servers.addMember(guild.id, user.id);
+    }
+    const auto admins = addRole(ctx, studio.id, QStringLiteral("Admins"), QStringLiteral("#E74C3C"),
+                                {permissions::Administrator}, 2);
+    const auto mods =
+        addRole(ctx, studio.id, QStringLiteral("Moderators"), QStringLiteral("#3498DB"),
+                {permissions::ManageMessages, QStringLiteral("KickMembers"),
+                 QStringLiteral("MuteMembers"), QStringLiteral("TimeoutMembers")},
+                1);
+    ctx.roles.setMemberRoles(studio.id, users.at(1).id, {admins.id});
+    ctx.roles.setMemberRoles(studio.id, users.at(2).id, {mods.id});
+    const auto captains =
+        addRole(ctx, guild.id, QStringLiteral("Captains"), QStringLiteral("#2ECC71"),
+                {permissions::ManageChannelOrder, permissions::CreateChannels}, 1);
+    ctx.roles.setMemberRoles(guild.id, users.at(3).id, {captains.id});
+
+    const CategoryRecord projects{newId(), studio.id, QStringLiteral("Projects"), 2};
+    ctx.channels.createCategory(projects);
+    ChannelRecord design{newId(),
+                         studio.id,
+                         projects.id,
+                         QStringLiteral("design"),
+                         QStringLiteral("Mock-ups and reviews"),
+                         QStringLiteral("text"),
+                         0};
+    ChannelRecord releases{
+        newId(), studio.id, projects.id, QStringLiteral("releases"), {}, QStringLiteral("text"), 1};
+    ChannelRecord standup{
+        newId(), studio.id, projects.id, QStringLiteral("Stand-up"), {}, QStringLiteral("voice"),
+        2};
+    ctx.channels.createChannel(design);
+    ctx.channels.createChannel(releases);
+    ctx.channels.createChannel(standup);
+    ChannelRecord lfg{
+        newId(), guild.id, {}, QStringLiteral("looking-for-group"), {}, QStringLiteral("text"), 2};
+    ctx.channels.createChannel(lfg);
+
+    for (const auto& server : {studio, guild}) {
+        for (const auto& channel : ctx.channels.channels(server.id)) {
+            if (channel.type == QLatin1String("text"))
+                addMessages(ctx, channel.id, users,
+                            channel.name == QLatin1String("general") ? 150 : 40);
+        }
+    }
+    tx.commit();
+    return accounts;
+}
+
+} // namespace devservice

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "devservice/domain/Records.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace devservice {
+
+class Database;
+
+// Servers and their memberships.
+class ServerStore {
+public:
+    explicit ServerStore(Database& db);
+
+    void create(const ServerRecord& server);
+    std::optional<ServerRecord> byId(const QString& id);
+    QList<ServerRecord> forUser(const QString& userId);
+    void rename(const QString& id, const QString& name);
+    void remove(const QString& id);
+
+    void addMember(const QString& serverId, const QString& userId);
+    void removeMember(const QString& serverId, const QString& userId);
+    bool isMember(const QString& serverId, const QString& userId);
+    std::optional<MemberRecord> member(const QString& serverId, const QString& userId);
+    QList<MemberRecord> members(const QString& serverId);
+    // Members ordered by user id after the cursor (exclusive).
+    QList<MemberRecord> memberPage(const QString& serverId, const QString& afterUserId, int limit);
+    QStringList memberIds(const QString& serverId);
+    void setMentionsEnabled(const QString& serverId, const QString& userId, bool enabled);
+    // Every user who shares at least one server with the given one.
+    QStringList coMemberIds(const QString& userId);
+
+private:
+    QList<MemberRecord> loadMembers(const QString& sql, const QVariantList& binds);
+
+    Database& m_db;
+};
+
+} // namespace devservice

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "devservice/domain/Records.h"
+
+#include <optional>
+
+namespace devservice {
+
+class Database;
+
+class UserStore {
+public:
+    explicit UserStore(Database& db);
+
+    void create(const UserRecord& user, const QString& passwordHash);
+    std::optional<UserRecord> byId(const QString& id);
+    // Matches the username or the e-mail address, case-insensitively.
+    std::optional<UserRecord> byIdentifier(const QString& identifier);
+    bool usernameTaken(const QString& username);
+    bool emailTaken(const QString& email);
+    QString passwordHash(const QString& id);
+
+    void setStatus(const QString& id, const QString& status);
+    void setDisplayName(const QString& id, const QString& displayName);
+    void setAllowDirectMessages(const QString& id, bool allow);
+    void recordLegalAcceptance(const QString& id, const QString& slug, const QString& version);
+
+    QString note(const QString& ownerId, const QString& targetId);
+    void setNote(const QString& ownerId, const QString& targetId, const QString& content);
+
+private:
+    Database& m_db;
+};
+
+} // namespace devservice
