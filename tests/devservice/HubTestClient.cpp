@@ -1,0 +1,87 @@
+#include "HubTestClient.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+HubTestClient::HubTestClient(QObject* parent)
+    : QObject(parent) {
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &HubTestClient::onText);
+}
+
+void HubTestClient::onText(const QString& text) {
+    m_buffer.append(text.toUtf8());
+    qsizetype end;
+    while ((end = m_buffer.indexOf('\x1e')) >= 0) {
+        received.append(QJsonDocument::fromJson(m_buffer.left(end)).object());
+        m_buffer.remove(0, end + 1);
+        Q_EMIT messageArrived();
+    }
+}
+
+bool HubTestClient::connectTo(const QUrl& origin, const QString& token,
+                              const QString& connectionToken) {
+    QUrl url = origin;
+    url.setScheme("ws");
+    url.setPath("/hubs/chat");
+    QUrlQuery query;
+    if (!connectionToken.isEmpty())
+        query.addQueryItem("id", connectionToken);
+    query.addQueryItem("access_token", token);
+    url.setQuery(query);
+    QSignalSpy connected(&m_socket, &QWebSocket::connected);
+    QSignalSpy disconnected(&m_socket, &QWebSocket::disconnected);
+    m_socket.open(url);
+    if (!connected.wait(5000))
+        return false;
+    m_socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+    // The service answers the handshake with "{}", or drops a refused peer.
+    if (!QTest::qWaitFor([&] { return !received.isEmpty() || !disconnected.isEmpty(); }, 5000))
+        return false;
+    return !received.isEmpty() && received.first().isEmpty() && disconnected.isEmpty();
+}
+
+QJsonObject HubTestClient::invoke(const QString& target, const QJsonArray& arguments) {
+    const QString id = QString::number(++m_nextId);
+    const QJsonObject message{
+        {"type", 1}, {"invocationId", id}, {"target", target}, {"arguments", arguments}};
+    m_socket.sendTextMessage(
+        QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)) + '\x1e');
+    QJsonObject completion;
+    const auto find = [&] {
+        for (const auto& m : std::as_const(received)) {
+            if (m.value("type").toInt() == 3 && m.value("invocationId").toString() == id) {
+                completion = m;
+                return true;
+            }
+        }
+        return false;
+    };
+    QSignalSpy arrived(this, &HubTestClient::messageArrived);
+    while (!find()) {
+        if (!arrived.wait(5000))
+            break;
+    }
+    return completion;
+}
+
+bool HubTestClient::hasEvent(const QString& target) const {
+    for (const auto& m : received) {
+        if (m.value("type").toInt() == 1 && m.value("target").toString() == target)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QJsonObject> HubTestClient::waitForEvent(const QString& target, int timeoutMs) {
+    QSignalSpy arrived(this, &HubTestClient::messageArrived);
+    for (;;) {
+        for (const auto& m : std::as_const(received)) {
+            if (m.value("type").toInt() == 1 && m.value("target").toString() == target)
+                return m.value("arguments").toArray().at(0).toObject();
+        }
+        if (!arrived.wait(timeoutMs))
+            return std::nullopt;
+    }
+}

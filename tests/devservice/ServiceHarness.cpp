@@ -1,0 +1,106 @@
+#include "ServiceHarness.h"
+
+#include "devservice/core/ServiceContext.h"
+
+#include <QJsonArray>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+ServiceHarness::ServiceHarness() = default;
+
+ServiceHarness::~ServiceHarness() = default;
+
+bool ServiceHarness::start() {
+    devservice::ServiceOptions options;
+    options.port = 0;
+    options.dataDir = m_dir.path();
+    options.fastHashing = true;
+    m_service = std::make_unique<devservice::DevService>(options);
+    QString error;
+    const bool ok = m_service->start(&error);
+    if (!ok)
+        qWarning() << "service failed to start:" << error;
+    return ok;
+}
+
+void ServiceHarness::stop() {
+    m_service.reset();
+}
+
+bool ServiceHarness::restart() {
+    stop();
+    m_network.clearConnectionCache();
+    return start();
+}
+
+ServiceHarness::Reply ServiceHarness::callRaw(const QByteArray& method, const QString& path,
+                                              const QByteArray& body, const QString& token) {
+    QUrl url = origin();
+    const auto queryAt = path.indexOf(QLatin1Char('?'));
+    url.setPath(queryAt < 0 ? path : path.left(queryAt));
+    if (queryAt >= 0)
+        url.setQuery(path.mid(queryAt + 1));
+    QNetworkRequest request(url);
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(15000);
+    Reply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray data = reply->readAll();
+    const auto doc = QJsonDocument::fromJson(data);
+    out.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    reply->deleteLater();
+    return out;
+}
+
+ServiceHarness::Reply ServiceHarness::call(const QByteArray& method, const QString& path,
+                                           const QJsonValue& body, const QString& token) {
+    QByteArray raw;
+    if (body.isObject())
+        raw = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        raw = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    return callRaw(method, path, raw, token);
+}
+
+ServiceHarness::Account ServiceHarness::signUp(const QString& username) {
+    const QJsonObject body{
+        {"username", username},
+        {"email", username + "@example.test"},
+        {"password", "correct horse battery"},
+        {"acceptedLegalDocuments",
+         QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
+                    QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}};
+    const auto reply = call("POST", "/api/auth/register", body);
+    const auto object = reply.object();
+    return {object.value("user").toObject().value("id").toString(), username,
+            object.value("accessToken").toString(), object.value("refreshToken").toString()};
+}
+
+void ServiceHarness::addMember(const QString& serverId, const QString& userId) {
+    m_service->context().servers.addMember(serverId, userId);
+}
+
+QString ServiceHarness::databaseFingerprint() {
+    auto& db = m_service->context().db;
+    QStringList parts;
+    for (const auto& table : db.select("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        const QString name = table.first().toString();
+        // Table names come from the schema itself, never from input.
+        parts.append(name + '=' + db.scalar("SELECT COUNT(*) FROM " + name).toString());
+    }
+    parts.append(
+        db.scalar("SELECT group_concat(id || content || COALESCE(edited_at, '') || is_deleted) "
+                  "FROM messages")
+            .toString());
+    parts.append(db.scalar("SELECT group_concat(id || name || position) FROM channels").toString());
+    parts.append(db.scalar("SELECT group_concat(id || name || position || permissions) FROM roles")
+                     .toString());
+    return parts.join(';');
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "devservice/core/DevService.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Runs the real service in-process on a free loopback port with a temporary
+// data folder, and talks to it over real HTTP.
+class ServiceHarness {
+public:
+    struct Reply {
+        int status = 0;
+        QJsonValue json;
+        QJsonObject object() const { return json.toObject(); }
+        QString code() const { return json.toObject().value("code").toString(); }
+    };
+    struct Account {
+        QString id, username, accessToken, refreshToken;
+    };
+
+    ServiceHarness();
+    ~ServiceHarness();
+
+    bool start();
+    void stop();
+    bool restart();
+    devservice::DevService& service() { return *m_service; }
+    QUrl origin() const { return m_service->origin(); }
+    QString dataDir() const { return m_dir.path(); }
+
+    Reply call(const QByteArray& method, const QString& path, const QJsonValue& body = {},
+               const QString& token = {});
+    Reply callRaw(const QByteArray& method, const QString& path, const QByteArray& body,
+                  const QString& token = {});
+    Account signUp(const QString& username);
+    // Adds a user to a server directly, as the invite flow would.
+    void addMember(const QString& serverId, const QString& userId);
+    // A fingerprint of every table's row count, to prove a refused request
+    // changed nothing.
+    QString databaseFingerprint();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<devservice::DevService> m_service;
+    QNetworkAccessManager m_network;
+};
