@@ -1,0 +1,228 @@
+#include "client/core/ApiClient.h"
+
+#include "client/core/ApiError.h"
+#include "client/core/CancelSignal.h"
+#include "client/core/Logging.h"
+#include "client/core/LogoutSequence.h"
+#include "client/core/RealtimeControl.h"
+#include "client/core/SessionStorage.h"
+#include "client/core/SessionStore.h"
+#include "client/core/TokenExpiry.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace parlevo::core {
+namespace {
+
+constexpr int kApiMinValiditySeconds = 45;
+const QByteArray kAccept = QByteArrayLiteral("application/json, text/plain, */*");
+
+bool isRefreshPath(const QString& path) {
+    return path.contains(u"/auth/refresh");
+}
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QByteArray serialiseBody(const QJsonValue& body) {
+    if (body.isObject())
+        return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (body.isArray())
+        return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    // A bare value: written inside an array, then unwrapped.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+bool isPlatformWideRestriction(int status, const QByteArray& body) {
+    if (status != 403)
+        return false;
+    const QJsonValue message = QJsonDocument::fromJson(body).object().value(u"message");
+    if (!message.isString())
+        return false;
+    const QString text = message.toString();
+    return text.contains(u"platform genelinde") || text.contains(u"platform-wide");
+}
+
+ApiClient::ApiClient(QUrl serviceOrigin, QNetworkAccessManager& network, SessionStorage& storage,
+                     SessionStore& session, LogoutSequence& logoutSequence)
+    : m_network(network)
+    , m_storage(storage)
+    , m_session(session)
+    , m_logoutSequence(logoutSequence) {
+    QString origin = serviceOrigin.toString(QUrl::FullyEncoded);
+    while (origin.endsWith(u'/'))
+        origin.chop(1);
+    m_restBase = QUrl(origin + QStringLiteral("/api"));
+    m_hubUrl = QUrl(origin + QStringLiteral("/hubs/chat"));
+}
+
+QJsonValue ApiClient::parseBody(const QByteArray& body) {
+    if (body.trimmed().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QString::fromUtf8(body));
+    if (document.isArray())
+        return document.array();
+    return document.object();
+}
+
+QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<QString> token) {
+    QNetworkRequest networkRequest(buildUrl(m_restBase, request));
+    networkRequest.setRawHeader("Accept", kAccept);
+    if (token)
+        networkRequest.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    QByteArray payload;
+    if (request.body) {
+        networkRequest.setRawHeader("Content-Type", "application/json");
+        payload = serialiseBody(*request.body);
+    }
+    // No cookies, no time-out: a request waits as long as the platform lets it.
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setTransferTimeout(0);
+
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
+        m_network.sendCustomRequest(networkRequest, request.method, payload));
+    if (request.cancel) {
+        if (request.cancel->isCancelled())
+            reply->abort();
+        else
+            QObject::connect(request.cancel, &CancelSignal::cancelled, reply.get(),
+                             &QNetworkReply::abort);
+    }
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    if (request.cancel && request.cancel->isCancelled())
+        throw ApiError::local(QStringLiteral("client.cancelled"));
+
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        response.status = status.toInt();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request) {
+    const std::optional<QString> token =
+        co_await getValidAccessToken(false, kApiMinValiditySeconds);
+    HttpResponse response = co_await transmit(request, token);
+
+    if (response.status == 401 && !isRefreshPath(request.path)) {
+        const std::optional<AuthResponse> refreshed = co_await refreshSession(true);
+        if (!refreshed)
+            co_await signOutAndReload();
+        response = co_await transmit(request, refreshed->accessToken);
+    }
+    if (response.isSuccess())
+        co_return parseBody(response.body);
+    if (response.isNetworkError())
+        throw ApiError::network();
+    if (isPlatformWideRestriction(*response.status, response.body)) {
+        co_await endSession();
+        throw SessionEnded{};
+    }
+    throw ApiError::fromResponse(*response.status, response.body);
+}
+
+QCoro::Task<std::optional<QString>>
+ApiClient::getValidAccessToken(bool forceRefresh, int minValiditySeconds, bool restartRealtime) {
+    const QString token = m_storage.accessToken();
+    if (token.isEmpty())
+        co_return std::nullopt;
+    if (!forceRefresh &&
+        !isExpiringWithin(token, minValiditySeconds, QDateTime::currentSecsSinceEpoch()))
+        co_return token;
+    const std::optional<AuthResponse> refreshed = co_await refreshSession(restartRealtime);
+    if (!refreshed)
+        co_return std::nullopt;
+    co_return refreshed->accessToken;
+}
+
+QCoro::Task<std::optional<AuthResponse>> ApiClient::refreshSession(bool restartRealtime) {
+    if (m_storage.refreshToken().isEmpty())
+        co_return std::nullopt;
+    if (restartRealtime)
+        m_restartRealtimeAfterRefresh = true;
+    co_return co_await m_refresh.share([this] { return performRefresh(); });
+}
+
+QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
+    ApiRequest request{"POST", QStringLiteral("/auth/refresh")};
+    request.withBody(QJsonObject{{QStringLiteral("token"), m_storage.refreshToken()}});
+
+    std::optional<AuthResponse> auth;
+    try {
+        const HttpResponse response = co_await transmit(request, std::nullopt);
+        if (response.isSuccess())
+            auth = AuthResponse::fromJson(parseBody(response.body));
+    } catch (const ApiError&) {
+    }
+    if (!auth) {
+        m_restartRealtimeAfterRefresh = false;
+        qCInfo(lcApi) << "[app] The session could not be refreshed";
+        co_return std::nullopt;
+    }
+    m_session.persistSession(*auth);
+    const bool restart = std::exchange(m_restartRealtimeAfterRefresh, false);
+    if (restart && m_realtime) {
+        try {
+            co_await m_realtime->restartSignalR(auth->accessToken);
+        } catch (...) {
+            // The hub reports its own failures; the refresh itself succeeded.
+        }
+    }
+    co_return auth;
+}
+
+QCoro::Task<std::optional<HttpResponse>> ApiClient::fetchWithAuth(ApiRequest request,
+                                                                  int minValiditySeconds,
+                                                                  bool retryUnauthorized,
+                                                                  bool restartRealtimeOnRefresh) {
+    const std::optional<QString> token = co_await getValidAccessToken(false, minValiditySeconds);
+    if (!token)
+        co_return std::nullopt;
+    HttpResponse response = co_await transmit(request, token);
+    if (!retryUnauthorized || response.status != 401)
+        co_return response;
+    const std::optional<QString> fresh =
+        co_await getValidAccessToken(true, 0, restartRealtimeOnRefresh);
+    if (!fresh)
+        co_return response;
+    co_return co_await transmit(request, fresh);
+}
+
+QCoro::Task<> ApiClient::signOutAndReload() {
+    co_await m_signOut.share([this] { return endSession(); });
+    throw SessionEnded{};
+}
+
+QCoro::Task<> ApiClient::endSession() {
+    qCInfo(lcApi) << "[app] Signing out: the session can no longer be used";
+    if (m_realtime) {
+        try {
+            co_await m_realtime->stopSignalR();
+        } catch (...) {
+        }
+    }
+    m_session.clearStoredSession();
+    co_await m_storage.flush();
+    co_await m_logoutSequence.restart();
+}
+
+} // namespace parlevo::core

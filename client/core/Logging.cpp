@@ -1,0 +1,6 @@
+#include "client/core/Logging.h"
+
+Q_LOGGING_CATEGORY(lcApi, "parlevo.core.api")
+Q_LOGGING_CATEGORY(lcSession, "parlevo.core.session")
+Q_LOGGING_CATEGORY(lcSettings, "parlevo.core.settings")
+Q_LOGGING_CATEGORY(lcI18n, "parlevo.core.i18n")

@@ -1,0 +1,235 @@
+#include "tests/client/core/ApiHarness.h"
+#include "tests/client/core/TaskOutcome.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace parlevo;
+using namespace parlevo::test;
+using core::ApiRequest;
+
+namespace {
+
+ApiRequest get(const QString& path) {
+    return ApiRequest{"GET", path};
+}
+
+// Answers the refresh with a fresh pair and everything else with the given
+// statuses in turn (the last one repeats).
+TestHttpServer::Handler serviceWith(QList<int> statuses, QString newAccess, int refreshStatus = 200,
+                                    QByteArray errorBody = "{}") {
+    auto remaining = std::make_shared<QList<int>>(std::move(statuses));
+    return [=](const RecordedRequest& request) -> CannedResponse {
+        if (request.path == u"/api/auth/refresh") {
+            if (refreshStatus != 200)
+                return {refreshStatus, R"({"code":"auth.refresh_token_invalid"})"};
+            return {200, ApiHarness::authBody(newAccess, QStringLiteral("refresh-2"))};
+        }
+        const int status = remaining->size() > 1 ? remaining->takeFirst() : remaining->first();
+        return {status, status >= 400 ? errorBody : QByteArray(R"({"ok":true})")};
+    };
+}
+
+} // namespace
+
+class TestApi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void concurrentRequestsShareOneRefresh() {
+        ApiHarness h;
+        const QString fresh = makeToken(ApiHarness::now() + 3600, QStringLiteral("fresh"));
+        h.signIn(makeToken(ApiHarness::now() + 30));
+        h.server.setHandler(serviceWith({200}, fresh));
+
+        std::vector<QCoro::Task<TaskOutcome>> calls;
+        for (int i = 0; i < 10; ++i)
+            calls.push_back(capture(h.client.send(get(QStringLiteral("/servers")))));
+        for (auto& call : calls)
+            QCOMPARE(QCoro::waitFor(call).kind, TaskOutcome::Value);
+
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/auth/refresh")), 1);
+        const RecordedRequest refresh = h.server.requestsTo(QStringLiteral("/api/auth/refresh"))[0];
+        QVERIFY(refresh.header("authorization").isEmpty());
+        QCOMPARE(refresh.json().toObject().value(u"token").toString(), u"refresh-1");
+        const auto requests = h.server.requestsTo(QStringLiteral("/api/servers"));
+        QCOMPARE(requests.size(), 10);
+        for (const RecordedRequest& request : requests)
+            QCOMPARE(request.header("authorization"), "Bearer " + fresh.toUtf8());
+        QCOMPARE(h.storage.accessToken(), fresh);
+        QCOMPARE(h.storage.refreshToken(), u"refresh-2");
+    }
+
+    void unauthorizedIsRefreshedAndRetriedOnce_data() {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("expectedKind");
+        QTest::addColumn<int>("expectedAttempts");
+        QTest::newRow("retry succeeds") << QList<int>{401, 200} << int(TaskOutcome::Value) << 2;
+        QTest::newRow("second 401 fails") << QList<int>{401, 401} << int(TaskOutcome::Failed) << 2;
+    }
+
+    void unauthorizedIsRefreshedAndRetriedOnce() {
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, expectedKind);
+        QFETCH(int, expectedAttempts);
+        ApiHarness h;
+        const QString fresh = makeToken(ApiHarness::now() + 3600, QStringLiteral("fresh"));
+        h.signIn(makeToken(std::nullopt)); // no expiry: sent as it is until a 401
+        h.server.setHandler(serviceWith(statuses, fresh));
+
+        const TaskOutcome outcome = outcomeOf(h.client.send(get(QStringLiteral("/servers"))));
+
+        QCOMPARE(int(outcome.kind), expectedKind);
+        if (outcome.error)
+            QCOMPARE(outcome.error->status, 401);
+        const auto attempts = h.server.requestsTo(QStringLiteral("/api/servers"));
+        QCOMPARE(attempts.size(), expectedAttempts);
+        QCOMPARE(attempts.last().header("authorization"), "Bearer " + fresh.toUtf8());
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/auth/refresh")), 1);
+        QVERIFY(h.session.isAuthenticated());
+        // The refresh asked the hub to restart, handing it the fresh token.
+        QCOMPARE(h.realtime.restartTokens, QStringList{fresh});
+    }
+
+    void failedRefreshSignsOut() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        h.windowStorage.setValue(core::SessionStore::kVoiceResumeKey, QStringLiteral("{}"));
+        QCoro::waitFor(h.storage.flush());
+        QVERIFY(QFile::exists(h.credentials->filePath()));
+        h.server.setHandler(serviceWith({401}, QString(), 401));
+
+        const TaskOutcome outcome = outcomeOf(h.client.send(get(QStringLiteral("/servers"))));
+
+        QCOMPARE(outcome.kind, TaskOutcome::Ended);
+        QVERIFY(!h.session.isAuthenticated());
+        QVERIFY(!h.session.user());
+        QVERIFY(h.storage.accessToken().isEmpty());
+        QVERIFY(h.storage.refreshToken().isEmpty());
+        QVERIFY(h.storage.userText().isEmpty());
+        QVERIFY(!QFile::exists(h.credentials->filePath()));
+        QVERIFY(!h.windowStorage.value(core::SessionStore::kVoiceResumeKey));
+        QCOMPARE(h.realtime.stops, 1);
+    }
+
+    void unauthorizedRefreshIsNotRefreshed() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        h.server.setHandler(serviceWith({200}, QString(), 401));
+
+        ApiRequest refresh{"POST", QStringLiteral("/auth/refresh")};
+        refresh.withBody(QJsonObject{{QStringLiteral("token"), QStringLiteral("refresh-1")}});
+        const TaskOutcome outcome = outcomeOf(h.client.send(refresh));
+
+        QCOMPARE(outcome.kind, TaskOutcome::Failed);
+        QCOMPARE(outcome.error->status, 401);
+        QCOMPARE(outcome.error->code, u"auth.refresh_token_invalid");
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/auth/refresh")), 1);
+        QVERIFY(h.session.isAuthenticated());
+    }
+
+    void platformWideRestrictionSignsOut_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("english") << "Account suspended platform-wide by staff" << true;
+        QTest::newRow("turkish") << "Hesabın platform genelinde kısıtlandı." << true;
+        QTest::newRow("other") << "Missing permission" << false;
+    }
+
+    void platformWideRestrictionSignsOut() {
+        QFETCH(QString, message);
+        QFETCH(bool, signsOut);
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        const QByteArray body = QJsonDocument(QJsonObject{
+                                                  {QStringLiteral("code"), QStringLiteral("x.y")},
+                                                  {QStringLiteral("message"), message},
+                                              })
+                                    .toJson();
+        h.server.setHandler(serviceWith({403}, QString(), 200, body));
+
+        const TaskOutcome outcome = outcomeOf(h.client.send(get(QStringLiteral("/servers"))));
+
+        QCOMPARE(outcome.kind, signsOut ? TaskOutcome::Ended : TaskOutcome::Failed);
+        QCOMPARE(h.session.isAuthenticated(), !signsOut);
+        QCOMPARE(h.storage.accessToken().isEmpty(), signsOut);
+        QCOMPARE(h.realtime.stops, signsOut ? 1 : 0);
+        if (!signsOut) {
+            QCOMPARE(outcome.error->status, 403);
+            QCOMPARE(outcome.error->code, u"x.y");
+        }
+    }
+
+    void noAuthorizationWithoutAccessToken() {
+        ApiHarness h;
+        h.storage.save(QString(), QStringLiteral("refresh-only"), QString());
+        h.server.setHandler(serviceWith({200}, QString()));
+
+        QCOMPARE(outcomeOf(h.client.send(get(QStringLiteral("/legal/catalog")))).kind,
+                 TaskOutcome::Value);
+
+        QCOMPARE(h.server.requests().size(), 1);
+        QVERIFY(!h.server.requests()[0].headers.contains("authorization"));
+    }
+
+    void requestHeadersAndBodies() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600, QStringLiteral("t")));
+        h.server.setHandler([](const RecordedRequest&) { return CannedResponse{200, "[1,2]"}; });
+
+        ApiRequest remove{"DELETE", QStringLiteral("/channels/c1/messages/m1/reactions/me")};
+        remove.withBody(QJsonObject{{QStringLiteral("unicodeEmoji"), QStringLiteral("👍")}});
+        const TaskOutcome outcome = outcomeOf(h.client.send(remove));
+        QCOMPARE(outcome.value, QJsonValue(QJsonArray{1, 2}));
+        outcomeOf(h.client.send(get(QStringLiteral("/servers"))));
+
+        const RecordedRequest sent = h.server.requests()[0];
+        QCOMPARE(sent.method, "DELETE");
+        QCOMPARE(sent.header("content-type"), "application/json");
+        QCOMPARE(sent.header("accept"), "application/json, text/plain, */*");
+        QCOMPARE(sent.json().toObject().value(u"unicodeEmoji").toString(), u"👍");
+        QVERIFY(sent.header("cookie").isEmpty());
+        const RecordedRequest plain = h.server.requests()[1];
+        QVERIFY(!plain.headers.contains("content-type"));
+        QVERIFY(plain.body.isEmpty());
+    }
+
+    void networkFailureIsReported() {
+        ApiHarness h;
+        core::ApiClient unreachable(QUrl(QStringLiteral("http://127.0.0.1:1")), h.network,
+                                    h.storage, h.session, h.logoutSequence);
+        const TaskOutcome outcome = outcomeOf(unreachable.send(get(QStringLiteral("/servers"))));
+        QCOMPARE(outcome.kind, TaskOutcome::Failed);
+        QVERIFY(outcome.error->isNetworkError);
+        QVERIFY(!outcome.error->status);
+    }
+
+    void backgroundPathNeverSignsOut() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        h.server.setHandler(serviceWith({401}, QString(), 401));
+
+        const auto response =
+            QCoro::waitFor(h.client.fetchWithAuth(get(QStringLiteral("/friends"))));
+
+        QVERIFY(response);
+        QCOMPARE(response->status, 401);
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/friends")), 1);
+        QVERIFY(h.session.isAuthenticated());
+        QCOMPARE(h.realtime.stops, 0);
+    }
+
+    void identifiersStayInsideTheirSegment() {
+        ApiHarness h;
+        h.server.setHandler([](const RecordedRequest&) { return CannedResponse{}; });
+        outcomeOf(h.client.send(
+            get(QStringLiteral("/servers/") + core::pathSegment(QStringLiteral("../x?y=1#z")))));
+        QCOMPARE(h.server.requests()[0].path, u"/api/servers/../x?y=1#z");
+        QVERIFY(h.server.requests()[0].query.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(core::ApiError, core::pathSegment(QStringLiteral("..")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApi)
+#include "tst_core_api.moc"
