@@ -1,0 +1,152 @@
+#include "client/voice/FrameDenoiser.h"
+#include "client/voice/Rnnoise.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace parlevo::voice;
+
+namespace {
+
+constexpr int Rate = 48000;
+constexpr double PadSeconds = 1.5;
+
+// Runs a tool and reads what it wrote as raw 32-bit float samples.
+std::vector<float> readRaw(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Everything through the processing side frame by frame, as the pipeline does.
+std::vector<float> denoise(const std::vector<float>& input) {
+    auto rnnoise = Rnnoise::create();
+    std::vector<float> output;
+    if (!rnnoise) {
+        return output;
+    }
+    FrameSamples frame;
+    for (std::size_t at = 0; at + NoiseFrameSize <= input.size(); at += NoiseFrameSize) {
+        std::copy_n(input.begin() + qsizetype(at), NoiseFrameSize, frame.begin());
+        if (!denoiseFrame(*rnnoise, frame)) {
+            return {};
+        }
+        output.insert(output.end(), frame.begin(), frame.end());
+    }
+    return output;
+}
+
+double energy(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        sum += double(samples[i]) * samples[i];
+    }
+    return sum;
+}
+
+double decibels(double ratio) {
+    return 10.0 * std::log10(ratio);
+}
+
+} // namespace
+
+class TestRnnoise : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        for (const char* tool : {"espeak-ng", "sox"}) {
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     "espeak-ng and sox come with tools/setup");
+        }
+        QVERIFY(m_dir.isValid());
+        const QString wav = m_dir.filePath(QStringLiteral("speech.wav"));
+        QVERIFY(run(QStringLiteral("espeak-ng"),
+                    {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-w"), wav,
+                     QStringLiteral("The quick brown fox jumps over the lazy dog. Voice rooms "
+                                    "should sound clear even when the fan is loud.")}));
+        // Speech at 48 kHz mono with silent stretches on both sides.
+        QVERIFY(
+            run(QStringLiteral("sox"),
+                {wav, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
+                 QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
+                 QStringLiteral("-r"), QString::number(Rate), QStringLiteral("-c"),
+                 QStringLiteral("1"), m_dir.filePath(QStringLiteral("speech.raw")),
+                 QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("-6"),
+                 QStringLiteral("pad"), QString::number(PadSeconds), QString::number(PadSeconds)}));
+        m_speech = readRaw(m_dir.filePath(QStringLiteral("speech.raw")));
+        QVERIFY(m_speech.size() > std::size_t(4 * Rate));
+        // Repeatable pink noise (-R) of the same length, a steady fan-like hiss.
+        QVERIFY(run(QStringLiteral("sox"),
+                    {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-t"),
+                     QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("floating-point"),
+                     QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-r"),
+                     QString::number(Rate), QStringLiteral("-c"), QStringLiteral("1"),
+                     m_dir.filePath(QStringLiteral("noise.raw")), QStringLiteral("synth"),
+                     QString::number(m_speech.size()) + QLatin1Char('s'),
+                     QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.05")}));
+        m_noise = readRaw(m_dir.filePath(QStringLiteral("noise.raw")));
+        QCOMPARE(m_noise.size(), m_speech.size());
+    }
+
+    void noiseOnlyStretchesLoseTwentyDecibels() {
+        std::vector<float> noisy(m_speech.size());
+        for (std::size_t i = 0; i < noisy.size(); ++i) {
+            noisy[i] = m_speech[i] + m_noise[i];
+        }
+        const std::vector<float> cleaned = denoise(noisy);
+        QVERIFY(!cleaned.empty());
+        // The leading and trailing stretches, after half a second to settle.
+        const auto pad = std::size_t(PadSeconds * Rate);
+        const auto settle = std::size_t(Rate / 2);
+        const std::size_t tail = cleaned.size() - pad + settle;
+        const double before = energy(noisy, settle, pad) + energy(noisy, tail, cleaned.size());
+        const double after = energy(cleaned, settle, pad) + energy(cleaned, tail, cleaned.size());
+        const double loss = decibels(before / std::max(after, 1e-12));
+        qInfo("noise-only stretches: %.1f dB quieter", loss);
+        QVERIFY2(loss >= 20.0, qPrintable(QString::number(loss)));
+    }
+
+    void cleanSpeechKeepsItsEnergy() {
+        const std::vector<float> cleaned = denoise(m_speech);
+        QVERIFY(!cleaned.empty());
+        const auto pad = std::size_t(PadSeconds * Rate);
+        const std::size_t end = cleaned.size() - pad;
+        const double change = decibels(energy(cleaned, pad, end) / energy(m_speech, pad, end));
+        qInfo("clean speech energy change: %+.2f dB", change);
+        QVERIFY2(std::abs(change) <= 3.0, qPrintable(QString::number(change)));
+    }
+
+    void rejectsFramesOfOtherLengths() {
+        auto rnnoise = Rnnoise::create();
+        QVERIFY(rnnoise);
+        std::vector<float> frame(479, 100.0f);
+        QVERIFY(!rnnoise->processFrame(frame));
+        QCOMPARE(frame.front(), 100.0f);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<float> m_speech;
+    std::vector<float> m_noise;
+};
+
+QTEST_GUILESS_MAIN(TestRnnoise)
+#include "tst_voice_rnnoise.moc"
