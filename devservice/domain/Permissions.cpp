@@ -67,7 +67,8 @@ QStringList ordered(const QSet<QString>& names) {
 }
 
 QString encode(const QStringList& names) {
-    return names.join(QLatin1Char(','));
+    // Never a null string: an empty set is stored as '' and not as NULL.
+    return names.isEmpty() ? QStringLiteral("") : names.join(QLatin1Char(','));
 }
 
 QStringList decode(const QString& stored) {

@@ -128,7 +128,7 @@ QList<MemberRecord> ServerStore::memberPage(const QString& serverId, const QStri
                                             int limit) {
     return loadMembers(
         QStringLiteral("WHERE m.server_id = ? AND m.user_id > ? ORDER BY m.user_id LIMIT ?"),
-        {serverId, afterUserId, limit});
+        {serverId, afterUserId.isEmpty() ? QStringLiteral("") : afterUserId, limit});
 }
 
 QStringList ServerStore::memberIds(const QString& serverId) {
