@@ -119,6 +119,8 @@ QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<
 }
 
 QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request) {
+    if (request.path.isNull())
+        throw ApiError::local(QStringLiteral("client.identifier_invalid"));
     const std::optional<QString> token =
         co_await getValidAccessToken(false, kApiMinValiditySeconds);
     HttpResponse response = co_await transmit(request, token);

@@ -17,8 +17,29 @@ ApiRequest& ApiRequest::withBody(QJsonValue value) {
 
 QString pathSegment(const QString& identifier) {
     if (identifier.isEmpty() || identifier == u"." || identifier == u"..")
-        throw ApiError::local(QStringLiteral("client.identifier_invalid"));
+        return QString();
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+QString route(QStringView pattern, std::initializer_list<QString> identifiers) {
+    QString path;
+    auto next = identifiers.begin();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = pattern.indexOf(u"{}", from);
+        if (at < 0)
+            break;
+        path += pattern.mid(from, at - from);
+        if (next == identifiers.end())
+            return QString();
+        const QString segment = pathSegment(*next++);
+        if (segment.isNull())
+            return QString();
+        path += segment;
+        from = at + 2;
+    }
+    path += pattern.mid(from);
+    return path;
 }
 
 QUrl buildUrl(const QUrl& restBase, const ApiRequest& request) {

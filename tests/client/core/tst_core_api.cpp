@@ -223,11 +223,15 @@ private slots:
     void identifiersStayInsideTheirSegment() {
         ApiHarness h;
         h.server.setHandler([](const RecordedRequest&) { return CannedResponse{}; });
-        outcomeOf(h.client.send(
-            get(QStringLiteral("/servers/") + core::pathSegment(QStringLiteral("../x?y=1#z")))));
-        QCOMPARE(h.server.requests()[0].path, u"/api/servers/../x?y=1#z");
+        outcomeOf(h.client.send(get(core::route(
+            u"/servers/{}/channels/{}", {QStringLiteral("../x?y=1#z"), QStringLiteral("c 1")}))));
+        QCOMPARE(h.server.requests()[0].path, u"/api/servers/../x?y=1#z/channels/c 1");
         QVERIFY(h.server.requests()[0].query.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(core::ApiError, core::pathSegment(QStringLiteral("..")));
+
+        const TaskOutcome refused =
+            outcomeOf(h.client.send(get(core::route(u"/servers/{}", {QStringLiteral("..")}))));
+        QCOMPARE(refused.kind, TaskOutcome::Failed);
+        QCOMPARE(h.server.requests().size(), 1);
     }
 };
 
