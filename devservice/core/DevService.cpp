@@ -67,6 +67,9 @@ bool DevService::start(QString* error) {
     m_http = std::make_unique<HttpServer>(m_router, *m_context,
                                           [this](HubBatch batch) { m_hub->deliver(batch); });
     m_hub->attach(*m_http);
+    m_http->setUpgradeFilter([this](const QUrl& url, const QString& authorization) {
+        return !m_hub->authorizeUpgrade(url, authorization, false).isEmpty();
+    });
     m_port = m_http->listen(m_options.address, m_options.port);
     if (m_port == 0) {
         *error = QStringLiteral("cannot listen on port %1").arg(m_options.port);

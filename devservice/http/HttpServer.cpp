@@ -129,6 +129,19 @@ ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
 }
 
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // Qt 6.4 offers every upgrade request here first: "handled" (true) lets
+    // the WebSocket handshake go ahead; false makes Qt drop the connection,
+    // after the 401 written here has gone out.
+    if (header(request, "upgrade").compare(QLatin1String("websocket"), Qt::CaseInsensitive) == 0) {
+        if (m_upgradeFilter && m_upgradeFilter(request.url(), header(request, "authorization")))
+            return true;
+        auto responder = makeResponder(request, socket);
+        write(responder,
+              ApiResponse::json(errorBody(QStringLiteral("auth.authentication_required"),
+                                          QStringLiteral("A valid access token is required.")),
+                                401));
+        return false;
+    }
     auto responder = makeResponder(request, socket);
     write(responder, dispatch(request));
     return true;

@@ -21,6 +21,10 @@ public:
     HttpServer(Router& router, ServiceContext& context, std::function<void(HubBatch)> deliverEvents,
                QObject* parent = nullptr);
 
+    // Decides whether a WebSocket upgrade may go ahead; refused ones get 401.
+    using UpgradeFilter = std::function<bool(const QUrl&, const QString& authorization)>;
+    void setUpgradeFilter(UpgradeFilter filter) { m_upgradeFilter = std::move(filter); }
+
     // The user id of a valid bearer token, or an empty string.
     static QString bearerUser(ServiceContext& context, const QString& authorizationHeader);
 
@@ -34,6 +38,7 @@ private:
     Router& m_router;
     ServiceContext& m_context;
     std::function<void(HubBatch)> m_deliverEvents;
+    UpgradeFilter m_upgradeFilter;
 };
 
 } // namespace devservice

@@ -50,28 +50,41 @@ void HubServer::attach(QAbstractHttpServer& http) {
             [this, &http] { acceptPending(http); });
 }
 
+QString HubServer::authorizeUpgrade(const QUrl& url, const QString& authorizationHeader,
+                                    bool consume) {
+    if (url.path() != QLatin1String("/hubs/chat"))
+        return {};
+    const QUrlQuery query(url);
+    QString authorization = authorizationHeader;
+    // Browsers cannot set headers on WebSockets, so the token may come in the query.
+    if (authorization.isEmpty() && query.hasQueryItem(QStringLiteral("access_token")))
+        authorization = QStringLiteral("Bearer ") +
+                        query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+    const QString userId = HttpServer::bearerUser(m_context, authorization);
+    if (userId.isEmpty())
+        return {};
+    // A negotiated connection must present its own, unused, fresh token.
+    const QString connectionToken = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (connectionToken.isEmpty())
+        return userId;
+    const auto it = m_negotiations.constFind(connectionToken);
+    if (it == m_negotiations.constEnd() || it->userId != userId ||
+        it->expires < QDateTime::currentDateTimeUtc())
+        return {};
+    if (consume)
+        m_negotiations.erase(it);
+    return userId;
+}
+
 void HubServer::acceptPending(QAbstractHttpServer& http) {
     while (http.hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = http.nextPendingWebSocketConnection();
         if (!socket)
             continue;
-        const QUrl url = socket->requestUrl();
-        const QUrlQuery query(url);
-        QString authorization = QString::fromLatin1(socket->request().rawHeader("Authorization"));
-        if (authorization.isEmpty() && query.hasQueryItem(QStringLiteral("access_token")))
-            authorization =
-                QStringLiteral("Bearer ") +
-                query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
-        const QString userId = HttpServer::bearerUser(m_context, authorization);
-        bool allowed = url.path() == QLatin1String("/hubs/chat") && !userId.isEmpty();
-        // A negotiated connection must present its own, unused token.
-        const QString connectionToken =
-            query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-        if (allowed && !connectionToken.isEmpty()) {
-            const auto negotiation = m_negotiations.take(connectionToken);
-            allowed = negotiation.userId == userId &&
-                      negotiation.expires >= QDateTime::currentDateTimeUtc();
-        }
+        const QString userId = authorizeUpgrade(
+            socket->requestUrl(), QString::fromLatin1(socket->request().rawHeader("Authorization")),
+            true);
+        const bool allowed = !userId.isEmpty();
         if (!allowed) {
             QWebSocket* raw = socket.release();
             connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     void registerRoutes(Router& router);
     void attach(QAbstractHttpServer& http);
     void deliver(const HubBatch& batch);
+    // The user a WebSocket upgrade to the hub authenticates as, or empty when
+    // it must be refused; `consume` spends its negotiated connection token.
+    QString authorizeUpgrade(const QUrl& url, const QString& authorizationHeader, bool consume);
 
     void join(HubConnection& connection, const QString& group, const QString& serverId = {});
     void leave(HubConnection& connection, const QString& group);

@@ -32,8 +32,10 @@ bool HubTestClient::connectTo(const QUrl& origin, const QString& token,
     url.setQuery(query);
     QSignalSpy connected(&m_socket, &QWebSocket::connected);
     QSignalSpy disconnected(&m_socket, &QWebSocket::disconnected);
+    QSignalSpy failed(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
     m_socket.open(url);
-    if (!connected.wait(5000))
+    if (!QTest::qWaitFor([&] { return !connected.isEmpty() || !failed.isEmpty(); }, 5000) ||
+        connected.isEmpty())
         return false;
     m_socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
     // The service answers the handshake with "{}", or drops a refused peer.
