@@ -1,0 +1,123 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real executable: start-up output, a client killed mid-request, a
+// hard kill and restart that keeps committed data, and the hand-off command.
+class TestProcess : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+
+    struct Running {
+        std::unique_ptr<QProcess> process;
+        QUrl origin;
+    };
+
+    Running launch() {
+        Running r;
+        r.process = std::make_unique<QProcess>();
+        r.process->start(PARLEVO_DEVSERVICE_BIN, {"--port", "0", "--data-dir", dir.path()});
+        QSignalSpy output(r.process.get(), &QProcess::readyReadStandardOutput);
+        static const QRegularExpression ready("listening on (http://127\\.0\\.0\\.1:\\d+)");
+        QByteArray seen;
+        while (output.wait(10000)) {
+            seen += r.process->readAllStandardOutput();
+            const auto match = ready.match(QString::fromUtf8(seen));
+            if (match.hasMatch()) {
+                r.origin = QUrl(match.captured(1));
+                break;
+            }
+        }
+        return r;
+    }
+
+    std::pair<int, QJsonObject> post(const QUrl& origin, const QString& path,
+                                     const QJsonObject& body) {
+        QUrl url = origin;
+        url.setPath(path);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(20000);
+        reply->deleteLater();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                QJsonDocument::fromJson(reply->readAll()).object()};
+    }
+
+    static void stop(Running& r) {
+        r.process->kill();
+        r.process->waitForFinished(10000);
+    }
+
+private Q_SLOTS:
+    void survivesKilledClientsAndRestarts() {
+        auto first = launch();
+        QVERIFY(first.origin.isValid());
+        const QJsonObject registration{
+            {"username", "durable"},
+            {"email", "durable@example.test"},
+            {"password", "durable password"},
+            {"acceptedLegalDocuments",
+             QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
+                        QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}};
+        QCOMPARE(post(first.origin, "/api/auth/register", registration).first, 201);
+
+        // A client that dies half-way through its request leaves the service serving.
+        QTcpSocket dying;
+        dying.connectToHost(first.origin.host(), first.origin.port());
+        QVERIFY(dying.waitForConnected(5000));
+        dying.write(
+            "POST /api/auth/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+            "Content-Length: 400\r\n\r\n{\"username\": \"half");
+        QVERIFY(dying.waitForBytesWritten(5000));
+        dying.abort();
+        const QJsonObject login{{"identifier", "durable"}, {"password", "durable password"}};
+        QCOMPARE(post(first.origin, "/api/auth/login", login).first, 200);
+
+        // A hard kill loses nothing that was committed.
+        stop(first);
+        auto second = launch();
+        QVERIFY(second.origin.isValid());
+        QCOMPARE(post(second.origin, "/api/auth/login", login).first, 200);
+        stop(second);
+    }
+
+    void issuesHandoffCodes() {
+        QProcess command;
+        command.start(PARLEVO_DEVSERVICE_BIN,
+                      {"--data-dir", dir.path(), "--issue-handoff", "durable"});
+        QVERIFY(command.waitForFinished(20000));
+        QCOMPARE(command.exitCode(), 0);
+        const QString code = QString::fromUtf8(command.readAllStandardOutput()).trimmed();
+        QVERIFY(code.size() >= 24);
+
+        auto running = launch();
+        const auto exchanged =
+            post(running.origin, "/api/auth/handoff/exchange", QJsonObject{{"code", code}});
+        QCOMPARE(exchanged.first, 200);
+        QCOMPARE(exchanged.second.value("user").toObject().value("username").toString(),
+                 QString("durable"));
+        stop(running);
+
+        QProcess unknown;
+        unknown.start(PARLEVO_DEVSERVICE_BIN,
+                      {"--data-dir", dir.path(), "--issue-handoff", "nobody"});
+        QVERIFY(unknown.waitForFinished(20000));
+        QVERIFY(unknown.exitCode() != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcess)
+#include "tst_devservice_process.moc"
