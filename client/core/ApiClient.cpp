@@ -142,6 +142,10 @@ QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request) {
     throw ApiError::fromResponse(*response.status, response.body);
 }
 
+QCoro::Task<> ApiClient::sendWithoutResult(ApiRequest request) {
+    co_await send(std::move(request));
+}
+
 QCoro::Task<std::optional<QString>>
 ApiClient::getValidAccessToken(bool forceRefresh, int minValiditySeconds, bool restartRealtime) {
     const QString token = m_storage.accessToken();

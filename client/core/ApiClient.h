@@ -37,6 +37,8 @@ public:
     // The `api` path: the parsed body, or throws ApiError (SessionEnded when
     // the failure ended the session).
     QCoro::Task<QJsonValue> send(ApiRequest request);
+    // The same, for operations whose answer carries nothing to read.
+    QCoro::Task<> sendWithoutResult(ApiRequest request);
 
     QCoro::Task<std::optional<QString>> getValidAccessToken(bool forceRefresh = false,
                                                             int minValiditySeconds = 60,

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace parlevo::core {
+
+class ApiClient;
+
+// Joining and leaving a channel's voice room.
+// Paths are built here only; every call goes through the `api` request path.
+class ChannelVoiceApi {
+public:
+    explicit ChannelVoiceApi(ApiClient& api)
+        : m_api(api) {}
+
+    QCoro::Task<QJsonValue> join(QString channelId);
+    QCoro::Task<> leave(QString channelId);
+
+private:
+    ApiClient& m_api;
+};
+
+} // namespace parlevo::core

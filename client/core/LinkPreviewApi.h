@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace parlevo::core {
+
+class ApiClient;
+class CancelSignal;
+
+// Link previews: the one operation a caller can cancel; a cancelled request
+// fails like any other.
+class LinkPreviewApi {
+public:
+    explicit LinkPreviewApi(ApiClient& api)
+        : m_api(api) {}
+
+    QCoro::Task<QJsonValue> resolve(QString url, QPointer<CancelSignal> cancel = nullptr);
+
+private:
+    ApiClient& m_api;
+};
+
+} // namespace parlevo::core
