@@ -171,6 +171,7 @@ QCoro::Task<std::optional<AuthResponse>> ApiClient::refreshSession(bool restartR
 QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
     ApiRequest request{"POST", QStringLiteral("/auth/refresh")};
     request.withBody(QJsonObject{{QStringLiteral("token"), m_storage.refreshToken()}});
+    const quint64 generation = m_storage.generation();
 
     std::optional<AuthResponse> auth;
     try {
@@ -178,6 +179,10 @@ QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
         if (response.isSuccess())
             auth = AuthResponse::fromJson(parseBody(response.body));
     } catch (const ApiError&) {
+    }
+    if (auth && m_storage.generation() != generation) {
+        // Signed out while the refresh ran: its tokens must not sign back in.
+        auth.reset();
     }
     if (!auth) {
         m_restartRealtimeAfterRefresh = false;

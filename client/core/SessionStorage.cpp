@@ -42,6 +42,7 @@ void SessionStorage::clear() {
     m_accessToken.clear();
     m_refreshToken.clear();
     m_userText.clear();
+    ++m_generation;
     flush();
 }
 

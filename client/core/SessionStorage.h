@@ -31,6 +31,9 @@ public:
     void save(QString accessToken, QString refreshToken, QString userText);
     void saveUser(QString userText);
     void clear();
+    // Rises whenever the session is cleared, so that work started for an
+    // earlier session (a refresh in flight) can tell it was overtaken.
+    quint64 generation() const { return m_generation; }
 
     // Resolves when everything written so far has reached the store.
     QCoro::Task<> flush();
@@ -44,6 +47,7 @@ private:
     QString m_refreshToken;
     QString m_userText;
     bool m_loaded = false;
+    quint64 m_generation = 0;
 };
 
 } // namespace parlevo::core

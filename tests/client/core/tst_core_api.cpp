@@ -113,6 +113,26 @@ private slots:
         QCOMPARE(h.realtime.stops, 1);
     }
 
+    void refreshOvertakenByLogoutDoesNotSignBackIn() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 10));
+        h.server.setHandler(
+            serviceWith({200}, makeToken(ApiHarness::now() + 3600, QStringLiteral("late"))));
+
+        QCoro::Task<TaskOutcome> pending = capture(h.client.send(get(QStringLiteral("/servers"))));
+        QCoro::waitFor(h.session.logout()); // while the refresh is on the wire
+        const TaskOutcome outcome = QCoro::waitFor(pending);
+
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/auth/refresh")), 1);
+        // Without a token the request goes out bare, as for anyone signed out.
+        QCOMPARE(outcome.kind, TaskOutcome::Value);
+        QVERIFY(!h.server.requestsTo(QStringLiteral("/api/servers"))[0].headers.contains(
+            "authorization"));
+        QVERIFY(!h.session.isAuthenticated());
+        QVERIFY(h.storage.accessToken().isEmpty());
+        QVERIFY(!QFile::exists(h.credentials->filePath()));
+    }
+
     void unauthorizedRefreshIsNotRefreshed() {
         ApiHarness h;
         h.signIn(makeToken(ApiHarness::now() + 3600));

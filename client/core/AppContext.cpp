@@ -1,0 +1,85 @@
+#include "client/core/AppContext.h"
+
+#include "client/core/ApiCatalogue.h"
+#include "client/core/ApiClient.h"
+#include "client/core/ApiError.h"
+#include "client/core/FallbackCredentialStore.h"
+#include "client/core/FileCredentialStore.h"
+#include "client/core/HandoffExchange.h"
+#include "client/core/I18n.h"
+#include "client/core/KeychainCredentialStore.h"
+#include "client/core/Localizer.h"
+#include "client/core/LogoutSequence.h"
+#include "client/core/SessionStorage.h"
+#include "client/core/SessionStore.h"
+#include "client/core/SettingsFile.h"
+#include "client/core/SettingsStore.h"
+#include "client/core/WindowSessionStorage.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+
+namespace parlevo::core {
+namespace {
+
+std::unique_ptr<CredentialStore> defaultCredentials() {
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/credentials/session.json");
+    return std::make_unique<FallbackCredentialStore>(
+        std::make_unique<KeychainCredentialStore>(QStringLiteral("Parlevo"),
+                                                  QStringLiteral("session")),
+        std::make_unique<FileCredentialStore>(file));
+}
+
+} // namespace
+
+bool AppContext::isAcceptableServiceOrigin(const QUrl& origin) {
+    if (!origin.isValid() || origin.host().isEmpty() || !origin.userInfo().isEmpty() ||
+        origin.hasQuery() || origin.hasFragment() ||
+        (!origin.path().isEmpty() && origin.path() != u"/"))
+        return false;
+    if (origin.scheme() == u"https")
+        return true;
+    if (origin.scheme() != u"http")
+        return false;
+    if (origin.host() == u"localhost")
+        return true;
+    const QHostAddress address(origin.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+AppContext::AppContext(Options options, QObject* parent)
+    : QObject(parent)
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_sessionStorage(std::make_unique<SessionStorage>(
+          options.credentials ? std::move(options.credentials) : defaultCredentials()))
+    , m_windowStorage(std::make_unique<WindowSessionStorage>())
+    , m_logoutSequence(std::make_unique<LogoutSequence>())
+    , m_session(
+          std::make_unique<SessionStore>(*m_sessionStorage, *m_windowStorage, *m_logoutSequence))
+    , m_apiClient(std::make_unique<ApiClient>(options.serviceOrigin, *m_network, *m_sessionStorage,
+                                              *m_session, *m_logoutSequence))
+    , m_api(std::make_unique<ApiCatalogue>(*m_apiClient))
+    , m_settings(std::make_unique<SettingsStore>(std::make_shared<SettingsFile>(
+          options.settingsPath.value_or(SettingsFile::defaultPath()))))
+    , m_localizer(std::make_unique<Localizer>(options.catalogue ? std::move(*options.catalogue)
+                                                                : MessageCatalogue::fromAssets(),
+                                              *m_settings))
+    , m_i18n(std::make_unique<I18n>(*m_localizer)) {
+    m_handoff = std::make_unique<HandoffExchange>(
+        m_api->authApi, *m_session,
+        [this](const QString& inviteCode) { emit inviteRequested(inviteCode); },
+        [this](const ApiError& error) {
+            emit errorToast(
+                m_localizer->getErrorMessage(error, QStringLiteral("app.handoff.failed")));
+        });
+}
+
+AppContext::~AppContext() = default;
+
+QCoro::Task<> AppContext::start() {
+    return m_session->initFromStorage();
+}
+
+} // namespace parlevo::core

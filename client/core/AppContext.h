@@ -1,0 +1,86 @@
+#pragma once
+
+#include "client/core/MessageCatalogue.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace parlevo::core {
+
+class ApiCatalogue;
+class ApiClient;
+class CredentialStore;
+class HandoffExchange;
+class I18n;
+class Localizer;
+class LogoutSequence;
+class SessionStorage;
+class SessionStore;
+class SettingsStore;
+class WindowSessionStorage;
+
+// Owns the client's core services for the whole run and hands them to
+// whoever needs them; nothing here is global. Features reach each other only
+// through the references it gives out.
+class AppContext : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QUrl serviceOrigin;
+        // Defaults: the user's config folder for preferences, the keychain
+        // with an owner-only file in the data folder as fallback, and the
+        // embedded message catalogue.
+        std::optional<QString> settingsPath;
+        std::unique_ptr<CredentialStore> credentials;
+        std::optional<MessageCatalogue> catalogue;
+    };
+
+    // https, or plain http only towards this machine.
+    static bool isAcceptableServiceOrigin(const QUrl& origin);
+
+    explicit AppContext(Options options, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    // Restores the stored session; call once before the first screen.
+    QCoro::Task<> start();
+
+    ApiClient& apiClient() const { return *m_apiClient; }
+    ApiCatalogue& api() const { return *m_api; }
+    SessionStore& session() const { return *m_session; }
+    SessionStorage& sessionStorage() const { return *m_sessionStorage; }
+    WindowSessionStorage& windowStorage() const { return *m_windowStorage; }
+    LogoutSequence& logoutSequence() const { return *m_logoutSequence; }
+    SettingsStore& settings() const { return *m_settings; }
+    Localizer& localizer() const { return *m_localizer; }
+    I18n& i18n() const { return *m_i18n; }
+    HandoffExchange& handoff() const { return *m_handoff; }
+
+signals:
+    // A text for an error toast (the toast store subscribes).
+    void errorToast(const QString& text);
+    // An invite that arrived with a hand-off link, to be opened.
+    void inviteRequested(const QString& inviteCode);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<SessionStorage> m_sessionStorage;
+    std::unique_ptr<WindowSessionStorage> m_windowStorage;
+    std::unique_ptr<LogoutSequence> m_logoutSequence;
+    std::unique_ptr<SessionStore> m_session;
+    std::unique_ptr<ApiClient> m_apiClient;
+    std::unique_ptr<ApiCatalogue> m_api;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<Localizer> m_localizer;
+    std::unique_ptr<I18n> m_i18n;
+    std::unique_ptr<HandoffExchange> m_handoff;
+};
+
+} // namespace parlevo::core
