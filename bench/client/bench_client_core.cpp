@@ -19,8 +19,7 @@ using namespace parlevo::core;
 
 namespace {
 
-QByteArray messagePage(int count)
-{
+QByteArray messagePage(int count) {
     QJsonArray messages;
     for (int i = 0; i < count; ++i) {
         messages.append(QJsonObject{
@@ -33,10 +32,10 @@ QByteArray messagePage(int count)
             {"content", QString("Message %1 with <@user-2> and some text that runs on").arg(i)},
             {"createdAt", "2024-03-05T12:00:00.000Z"},
             {"editedAt", QJsonValue::Null},
-            {"attachments", QJsonArray{QJsonObject{{"id", "att"}, {"fileName", "a.png"},
-                                                   {"size", 1234}}}},
-            {"reactions", QJsonArray{QJsonObject{{"unicodeEmoji", "👍"}, {"count", 3},
-                                                 {"reactedByMe", true}}}},
+            {"attachments",
+             QJsonArray{QJsonObject{{"id", "att"}, {"fileName", "a.png"}, {"size", 1234}}}},
+            {"reactions",
+             QJsonArray{QJsonObject{{"unicodeEmoji", "👍"}, {"count", 3}, {"reactedByMe", true}}}},
             {"replyTo", QJsonValue::Null},
         });
     }
@@ -44,8 +43,7 @@ QByteArray messagePage(int count)
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray memberPage(int count)
-{
+QByteArray memberPage(int count) {
     QJsonArray members;
     for (int i = 0; i < count; ++i) {
         members.append(QJsonObject{{"userId", QString("user-%1").arg(i)},
@@ -59,8 +57,7 @@ QByteArray memberPage(int count)
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray notificationPage(int count)
-{
+QByteArray notificationPage(int count) {
     QJsonArray records;
     for (int i = 0; i < count; ++i) {
         records.append(QJsonObject{{"id", QString("n-%1").arg(i)},
@@ -78,8 +75,7 @@ QByteArray notificationPage(int count)
 }
 
 template <typename Work>
-void measure(const char* name, int iterations, Work work)
-{
+void measure(const char* name, int iterations, Work work) {
     QElapsedTimer timer;
     timer.start();
     qint64 sink = 0;
@@ -92,8 +88,7 @@ void measure(const char* name, int iterations, Work work)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     const QByteArray messages = messagePage(50);
@@ -103,8 +98,9 @@ int main(int argc, char** argv)
             [&](int) { return ApiClient::parseBody(messages).toObject().size(); });
     measure("decode 120-member directory page (JSON)", 2000,
             [&](int) { return ApiClient::parseBody(members).toObject().size(); });
-    measure("decode 50 notifications into records", 2000,
-            [&](int) { return normaliseNotifications(ApiClient::parseBody(notifications)).size(); });
+    measure("decode 50 notifications into records", 2000, [&](int) {
+        return normaliseNotifications(ApiClient::parseBody(notifications)).size();
+    });
 
     MessageCatalogue::Dictionary en;
     MessageCatalogue::Dictionary tr;

@@ -78,6 +78,10 @@ AppContext::AppContext(Options options, QObject* parent)
 
 AppContext::~AppContext() = default;
 
+void AppContext::registerQmlTypes() {
+    m_i18n->registerForQml();
+}
+
 QCoro::Task<> AppContext::start() {
     return m_session->initFromStorage();
 }

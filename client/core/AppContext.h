@@ -49,6 +49,10 @@ public:
     explicit AppContext(Options options, QObject* parent = nullptr);
     ~AppContext() override;
 
+    // Makes the locale view the `I18n` singleton of QML; once per process,
+    // by the host, before the first view loads.
+    void registerQmlTypes();
+
     // Restores the stored session; call once before the first screen.
     QCoro::Task<> start();
 

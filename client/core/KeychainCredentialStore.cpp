@@ -15,6 +15,9 @@ CredentialStatus statusOf(QKeychain::Error error) {
         return CredentialStatus::NotFound;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
+    // On Linux QtKeychain reports a missing session bus or a bus without
+    // any secret service as this unspecific error, never as "no backend".
+    case QKeychain::OtherError:
         return CredentialStatus::Unavailable;
     default:
         return CredentialStatus::Failed;

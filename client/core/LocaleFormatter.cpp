@@ -87,15 +87,19 @@ QString LocaleFormatter::formatDateTime(UiLocale locale, const QDateTime& value)
 
 QString LocaleFormatter::formatNumber(UiLocale locale, double number,
                                       const NumberOptions& options) {
-    // Number formatters are immutable values in ICU; they are cheap to keep
-    // inline, the locale data behind them is cached by ICU.
+    const QString cacheKey = localeTag(locale) + u'|' +
+                             QString::number(options.minimumFractionDigits) + u'|' +
+                             QString::number(options.maximumFractionDigits);
+    auto it = m_numberFormats.find(cacheKey);
+    if (it == m_numberFormats.end()) {
+        it = m_numberFormats.insert(
+            cacheKey, std::make_shared<icu::number::LocalizedNumberFormatter>(
+                          icu::number::NumberFormatter::withLocale(icuLocale(locale))
+                              .precision(icu::number::Precision::minMaxFraction(
+                                  options.minimumFractionDigits, options.maximumFractionDigits))));
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text =
-        icu::number::NumberFormatter::withLocale(icuLocale(locale))
-            .precision(icu::number::Precision::minMaxFraction(options.minimumFractionDigits,
-                                                              options.maximumFractionDigits))
-            .formatDouble(number, status)
-            .toString(status);
+    const icu::UnicodeString text = (*it)->formatDouble(number, status).toString(status);
     if (U_FAILURE(status))
         return QString::number(number);
     return fromIcu(text);

@@ -14,6 +14,9 @@ U_NAMESPACE_BEGIN
 class Collator;
 class DateFormat;
 class RelativeDateTimeFormatter;
+namespace number {
+class LocalizedNumberFormatter;
+}
 U_NAMESPACE_END
 
 namespace parlevo::core {
@@ -62,6 +65,7 @@ private:
     QHash<QString, std::shared_ptr<icu::DateFormat>> m_dateFormats;
     QHash<int, std::shared_ptr<icu::Collator>> m_collators;
     QHash<int, std::shared_ptr<icu::RelativeDateTimeFormatter>> m_relativeFormats;
+    QHash<QString, std::shared_ptr<icu::number::LocalizedNumberFormatter>> m_numberFormats;
 };
 
 } // namespace parlevo::core

@@ -2,6 +2,8 @@
 #include "client/core/AuthApi.h"
 #include "client/core/FallbackCredentialStore.h"
 #include "client/core/HandoffExchange.h"
+#include "client/core/KeychainCredentialStore.h"
+#include "client/core/LegalDocument.h"
 #include "tests/client/core/ApiHarness.h"
 
 #include <QDir>
@@ -129,6 +131,22 @@ private slots:
                  QJsonValue(QJsonArray{QJsonObject{{"slug", "terms"}, {"version", "2"}}}));
     }
 
+    void onlyRequiredLegalDocumentsAreOffered() {
+        const QJsonValue catalog = core::ApiClient::parseBody(R"({"documents":[
+            {"slug":"terms","version":"3","title":"Terms","requiredForRegistration":true,
+             "sections":[{"title":"Use","paragraphs":["p1",2],"bullets":["b1"]}]},
+            {"slug":"cookies","version":"1","requiredForRegistration":false},
+            {"slug":"","version":"1","requiredForRegistration":true},
+            "junk"]})");
+        const QList<core::LegalDocument> documents = core::requiredLegalDocuments(catalog);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents[0].slug, u"terms");
+        QCOMPARE(documents[0].version, u"3");
+        QCOMPARE(documents[0].sections.size(), 1);
+        QCOMPARE(documents[0].sections[0].paragraphs, QStringList{QStringLiteral("p1")});
+        QCOMPARE(documents[0].sections[0].bullets, QStringList{QStringLiteral("b1")});
+    }
+
     void handoffIsTakenOnceAndRetriedAfterFailure() {
         ApiHarness h;
         int exchanges = 0;
@@ -188,6 +206,14 @@ private slots:
         QCOMPARE(read.data, QByteArray("secret-token-2"));
         QCOMPARE(QCoro::waitFor(store.remove()), core::CredentialStatus::Ok);
         QVERIFY(!QFile::exists(path));
+    }
+
+    void keychainWithoutSessionBusCountsAsUnreachable() {
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("a session bus may offer a real keychain here");
+        core::KeychainCredentialStore keychain(QStringLiteral("ParlevoTest"),
+                                               QStringLiteral("probe"));
+        QCOMPARE(QCoro::waitFor(keychain.read()).status, core::CredentialStatus::Unavailable);
     }
 
     void logoutRunsItsStepsInOrder() {
