@@ -67,11 +67,11 @@ bool Localizer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString Localizer::translate(const QString& key, const QVariantMap& parameters) const {
-    return translate(currentLocale(), key, parameters);
+    return translate(key, parameters, currentLocale());
 }
 
-QString Localizer::translate(UiLocale locale, const QString& key,
-                             const QVariantMap& parameters) const {
+QString Localizer::translate(const QString& key, const QVariantMap& parameters,
+                             UiLocale locale) const {
     const std::optional<QString> text = m_catalogue.lookup(locale, key);
     if (!text)
         return key;
@@ -93,6 +93,10 @@ QString Localizer::getErrorMessage(const ApiError& error, const QString& fallbac
     if (error.isNetworkError)
         return translate(QStringLiteral("errors.common.network"));
     return translate(fallbackKey, parameters);
+}
+
+QString Localizer::getErrorMessage(const ApiError& error) const {
+    return getErrorMessage(error, QStringLiteral("errors.common.unexpected"));
 }
 
 QString Localizer::getErrorMessage(std::exception_ptr failure, const QString& fallbackKey,
@@ -135,8 +139,8 @@ QString Localizer::formatNumber(double number, const NumberOptions& options,
 QString Localizer::formatRelativeTime(const QString& value, std::optional<UiLocale> locale) {
     const std::optional<QDateTime> parsed = parseDateValue(value);
     if (!parsed)
-        return translate(locale.value_or(currentLocale()),
-                         QStringLiteral("notifications.time.justNow"));
+        return translate(QStringLiteral("notifications.time.justNow"), {},
+                         locale.value_or(currentLocale()));
     return formatRelativeTime(*parsed, locale);
 }
 
@@ -145,7 +149,7 @@ QString Localizer::formatRelativeTime(const QDateTime& value, std::optional<UiLo
     const double difference = double(m_clock().msecsTo(value));
     const double minutes = roundHalfUp(difference / 60000.0);
     if (std::abs(minutes) < 1)
-        return translate(active, QStringLiteral("notifications.time.justNow"));
+        return translate(QStringLiteral("notifications.time.justNow"), {}, active);
     if (std::abs(minutes) < 60)
         return m_formatter.formatRelative(active, minutes, UDAT_REL_UNIT_MINUTE);
     const double hours = roundHalfUp(minutes / 60.0);

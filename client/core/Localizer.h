@@ -36,14 +36,16 @@ public:
     SettingsStore& settings() const { return m_settings; }
 
     QString translate(const QString& key, const QVariantMap& parameters = {}) const;
-    QString translate(UiLocale locale, const QString& key,
-                      const QVariantMap& parameters = {}) const;
+    // The same in a given language (the key first, as in every lookup).
+    QString translate(const QString& key, const QVariantMap& parameters, UiLocale locale) const;
 
     // errors.api.<code> when the catalogue knows it, else the network text
     // for a request without response, else the caller's fallback. The
     // service's own message is never shown.
     QString getErrorMessage(const ApiError& error, const QString& fallbackKey,
                             const QVariantMap& parameters = {}) const;
+    // With the general fallback, errors.common.unexpected.
+    QString getErrorMessage(const ApiError& error) const;
     QString getErrorMessage(std::exception_ptr failure, const QString& fallbackKey,
                             const QVariantMap& parameters = {}) const;
 

@@ -168,6 +168,8 @@ private slots:
         f.settings.setLocalePreference(preference);
         const ApiError error = status ? errorWithBody(status, body) : ApiError::network();
         QCOMPARE(f.localizer.getErrorMessage(error, QStringLiteral("app.handoff.failed")), text);
+        if (QTest::currentDataTag() == QByteArray("unknown code"))
+            QCOMPARE(f.localizer.getErrorMessage(error), u"An unexpected error occurred.");
         QCOMPARE(f.localizer.getErrorMessage(std::make_exception_ptr(error),
                                              QStringLiteral("app.handoff.failed")),
                  text);
