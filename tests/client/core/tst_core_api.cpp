@@ -1,3 +1,4 @@
+#include "client/core/TokenExpiry.h"
 #include "tests/client/core/ApiHarness.h"
 #include "tests/client/core/TaskOutcome.h"
 
@@ -238,6 +239,34 @@ private slots:
         QCOMPARE(h.server.countOf(QStringLiteral("/api/friends")), 1);
         QVERIFY(h.session.isAuthenticated());
         QCOMPARE(h.realtime.stops, 0);
+    }
+
+    void readsTheTokenExpiry_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qint64>("expiry"); // -1: none
+        const auto part = [](const QByteArray& json) {
+            return QString::fromLatin1(
+                json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        QTest::newRow("exp") << makeToken(1700000000) << qint64(1700000000);
+        // "?>?" encodes to url-safe characters that plain base64 rejects.
+        QTest::newRow("url-safe alphabet")
+            << "h." + part(R"({"n":"?>?","exp":42})") + ".s" << qint64(42);
+        QTest::newRow("no exp") << makeToken(std::nullopt) << qint64(-1);
+        QTest::newRow("text exp") << "h." + part(R"({"exp":"soon"})") + ".s" << qint64(-1);
+        QTest::newRow("not json") << "h." + part("exp") + ".s" << qint64(-1);
+        QTest::newRow("one segment") << "opaque" << qint64(-1);
+        QTest::newRow("bad base64") << "h.!!!.s" << qint64(-1);
+    }
+
+    void readsTheTokenExpiry() {
+        QFETCH(QString, token);
+        QFETCH(qint64, expiry);
+        const std::optional<qint64> read = core::readTokenExpiry(token);
+        QCOMPARE(read.value_or(-1), expiry);
+        QVERIFY(!core::isExpiringWithin(makeToken(std::nullopt), 60, 0));
+        QVERIFY(core::isExpiringWithin(makeToken(1000), 60, 940));
+        QVERIFY(!core::isExpiringWithin(makeToken(1000), 60, 939));
     }
 
     void identifiersStayInsideTheirSegment() {
