@@ -95,6 +95,9 @@ QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
                                 QNetworkRequest::Manual);
     networkRequest.setTransferTimeout(0);
+    // The bearer token must never follow a redirect to another origin.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         m_network.sendCustomRequest(networkRequest, request.method, payload));
@@ -135,10 +138,8 @@ QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request) {
         co_return parseBody(response.body);
     if (response.isNetworkError())
         throw ApiError::network();
-    if (isPlatformWideRestriction(*response.status, response.body)) {
-        co_await endSession();
-        throw SessionEnded{};
-    }
+    if (isPlatformWideRestriction(*response.status, response.body))
+        co_await signOutAndReload();
     throw ApiError::fromResponse(*response.status, response.body);
 }
 
