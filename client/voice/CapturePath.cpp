@@ -33,7 +33,7 @@ void CapturePath::setSource(std::shared_ptr<AudioSource> source) {
     quiesce();
 }
 
-void CapturePath::setEchoCanceller(std::unique_ptr<EchoCanceller> canceller) {
+void CapturePath::setEchoCanceller(std::shared_ptr<EchoCanceller> canceller) {
     auto previous = std::exchange(m_cancellerOwner, std::move(canceller));
     m_canceller.store(m_cancellerOwner.get());
     quiesce();

@@ -28,7 +28,8 @@ public:
     ~CapturePath();
 
     void setSource(std::shared_ptr<AudioSource> source);
-    void setEchoCanceller(std::unique_ptr<EchoCanceller> canceller);
+    // Shared with the playback, which feeds it the reverse stream.
+    void setEchoCanceller(std::shared_ptr<EchoCanceller> canceller);
     void setNoiseSuppression(NoiseSuppressionCallback* callback);
     bool suppressing() const { return m_callback.load() != nullptr; }
 
@@ -40,7 +41,7 @@ private:
     void quiesce() const;
 
     std::shared_ptr<AudioSource> m_sourceOwner;
-    std::unique_ptr<EchoCanceller> m_cancellerOwner;
+    std::shared_ptr<EchoCanceller> m_cancellerOwner;
     std::atomic<AudioSource*> m_source{nullptr};
     std::atomic<EchoCanceller*> m_canceller{nullptr};
     std::atomic<NoiseSuppressionCallback*> m_callback{nullptr};

@@ -88,9 +88,9 @@ void RemoteAudioMixer::mix(std::span<float> out) {
     feedEchoCanceller(out);
 }
 
-void RemoteAudioMixer::setEchoCanceller(EchoCanceller* canceller) {
+void RemoteAudioMixer::setEchoCanceller(std::shared_ptr<EchoCanceller> canceller) {
     std::lock_guard lock(m_lock);
-    m_canceller = canceller;
+    m_canceller = std::move(canceller);
     m_reverse.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace parlevo::voice {
@@ -34,7 +35,7 @@ public:
     void mix(std::span<float> out);
 
     // The mix is also the echo canceller's reverse stream; null to stop.
-    void setEchoCanceller(EchoCanceller* canceller);
+    void setEchoCanceller(std::shared_ptr<EchoCanceller> canceller);
 
 private:
     struct Queue {
@@ -48,7 +49,7 @@ private:
     QHash<QString, Queue> m_queues; // by identity + source
     QHash<QString, float> m_gains;
     QSet<QString> m_muted;
-    EchoCanceller* m_canceller = nullptr;
+    std::shared_ptr<EchoCanceller> m_canceller;
     std::vector<std::int16_t> m_reverse;
 };
 

@@ -29,6 +29,11 @@ bool resolve(void* handle, const char* name, Fn& target, QString* error) {
 } // namespace
 
 LiveKitLibrary::Paths LiveKitLibrary::defaultPaths() {
+    // Packagers and tests can point at another engine build.
+    const QString overridden = qEnvironmentVariable("PARLEVO_LIVEKIT_FFI_LIBRARY");
+    if (!overridden.isEmpty()) {
+        return {QStringLiteral(PARLEVO_NAPI_SHIM_PATH), overridden};
+    }
     const QDir appDir(QCoreApplication::applicationDirPath());
     Paths installed{appDir.filePath(QStringLiteral("libparlevo_napi_shim.so")),
                     appDir.filePath(QStringLiteral("liblivekit_ffi.so"))};

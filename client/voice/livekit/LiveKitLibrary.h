@@ -25,7 +25,8 @@ public:
         QString shim;
         QString library;
     };
-    // Beside the executable when installed, else the build tree's copies.
+    // PARLEVO_LIVEKIT_FFI_LIBRARY when set; else beside the executable when
+    // installed; else the build tree's copies.
     static Paths defaultPaths();
 
     // Nothing, with the reason in `error`, when either file cannot be loaded

@@ -1,39 +1,18 @@
+#include "TestSpeech.h"
 #include "client/voice/FrameDenoiser.h"
 #include "client/voice/Rnnoise.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 
 using namespace parlevo::voice;
+using namespace parlevo::voice::testing;
 
 namespace {
 
 constexpr int Rate = 48000;
 constexpr double PadSeconds = 1.5;
-
-// Runs a tool and reads what it wrote as raw 32-bit float samples.
-std::vector<float> readRaw(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
-
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 // Everything through the processing side frame by frame, as the pipeline does.
 std::vector<float> denoise(const std::vector<float>& input) {
@@ -72,37 +51,13 @@ class TestRnnoise : public QObject {
 
 private slots:
     void initTestCase() {
-        for (const char* tool : {"espeak-ng", "sox"}) {
-            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                     "espeak-ng and sox come with tools/setup");
-        }
-        QVERIFY(m_dir.isValid());
-        const QString wav = m_dir.filePath(QStringLiteral("speech.wav"));
-        QVERIFY(run(QStringLiteral("espeak-ng"),
-                    {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-w"), wav,
-                     QStringLiteral("The quick brown fox jumps over the lazy dog. Voice rooms "
-                                    "should sound clear even when the fan is loud.")}));
-        // Speech at 48 kHz mono with silent stretches on both sides.
-        QVERIFY(
-            run(QStringLiteral("sox"),
-                {wav, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
-                 QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-                 QStringLiteral("-r"), QString::number(Rate), QStringLiteral("-c"),
-                 QStringLiteral("1"), m_dir.filePath(QStringLiteral("speech.raw")),
-                 QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("-6"),
-                 QStringLiteral("pad"), QString::number(PadSeconds), QString::number(PadSeconds)}));
-        m_speech = readRaw(m_dir.filePath(QStringLiteral("speech.raw")));
-        QVERIFY(m_speech.size() > std::size_t(4 * Rate));
-        // Repeatable pink noise (-R) of the same length, a steady fan-like hiss.
-        QVERIFY(run(QStringLiteral("sox"),
-                    {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-t"),
-                     QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("floating-point"),
-                     QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-r"),
-                     QString::number(Rate), QStringLiteral("-c"), QStringLiteral("1"),
-                     m_dir.filePath(QStringLiteral("noise.raw")), QStringLiteral("synth"),
-                     QString::number(m_speech.size()) + QLatin1Char('s'),
-                     QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.05")}));
-        m_noise = readRaw(m_dir.filePath(QStringLiteral("noise.raw")));
+        m_speech = speech(QStringLiteral("The quick brown fox jumps over the lazy dog. Voice "
+                                         "rooms should sound clear even when the fan is loud."),
+                          PadSeconds);
+        QVERIFY2(m_speech.size() > std::size_t(4 * Rate),
+                 "espeak-ng and sox come with tools/setup");
+        // A steady fan-like hiss over the whole stretch.
+        m_noise = pinkNoise(m_speech.size(), 0.05);
         QCOMPARE(m_noise.size(), m_speech.size());
     }
 
@@ -143,7 +98,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
     std::vector<float> m_speech;
     std::vector<float> m_noise;
 };
