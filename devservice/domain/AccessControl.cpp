@@ -71,6 +71,7 @@ ServerAccess AccessControl::server(const QString& serverId, const QString& userI
     access.userId = userId;
     access.isOwner = server->ownerId == userId;
     for (const auto& role : m_roles.memberRoles(serverId, userId)) {
+        access.roleIds.insert(role.id);
         for (const auto& name : role.permissions)
             access.permissions.insert(name);
         if (!role.isDefault)
@@ -104,9 +105,7 @@ AccessControl::channelPermissions(const ServerAccess& access, const ChannelRecor
                                   const QHash<QString, QList<OverrideRecord>>& overrides) {
     if (access.isOwner || access.has(permissions::Administrator))
         return access.permissions;
-    QSet<QString> roleIds;
-    for (const auto& role : m_roles.memberRoles(access.server.id, access.userId))
-        roleIds.insert(role.id);
+    const QSet<QString>& roleIds = access.roleIds;
     QSet<QString> set = access.permissions;
     if (!channel.categoryId.isEmpty())
         applySurface(set, overrides.value(channel.categoryId), roleIds, access.userId);
@@ -116,25 +115,25 @@ AccessControl::channelPermissions(const ServerAccess& access, const ChannelRecor
     return set;
 }
 
-void AccessControl::requireChannel(const ServerAccess& access, const ChannelRecord& channel,
+void AccessControl::requireChannel(const QSet<QString>& channelPermissions,
                                    const QString& permission) {
-    if (!channelPermissions(access, channel).contains(permission))
+    if (!channelPermissions.contains(permission))
         throw ServiceError(403, QStringLiteral("permissions.missing"),
                            QStringLiteral("You do not have the permission for this action."),
                            QJsonObject{{"permission", permission}});
 }
 
-std::pair<ChannelRecord, ServerAccess> AccessControl::channel(const QString& channelId,
-                                                              const QString& userId) {
+ChannelAccess AccessControl::channel(const QString& channelId, const QString& userId) {
     const auto channel = m_channels.channel(channelId);
     if (!channel || !m_servers.isMember(channel->serverId, userId))
         notFound(QStringLiteral("channels.channel_not_found"),
                  QStringLiteral("Channel not found."));
     auto access = server(channel->serverId, userId);
-    if (!channelPermissions(access, *channel).contains(permissions::ViewChannel))
+    auto permissions = channelPermissions(access, *channel);
+    if (!permissions.contains(permissions::ViewChannel))
         notFound(QStringLiteral("channels.channel_not_found"),
                  QStringLiteral("Channel not found."));
-    return {*channel, std::move(access)};
+    return {*channel, std::move(access), std::move(permissions)};
 }
 
 bool AccessControl::outranks(const ServerAccess& actor, int position) {

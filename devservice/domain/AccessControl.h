@@ -18,10 +18,18 @@ struct ServerAccess {
     QString userId;
     bool isOwner = false;
     QSet<QString> permissions; // already expanded for owners and administrators
-    int topPosition = 0;       // of the highest non-default role; owners rank above all
+    QSet<QString> roleIds;
+    int topPosition = 0; // of the highest non-default role; owners rank above all
 
     bool has(const QString& permission) const { return permissions.contains(permission); }
     QStringList list() const;
+};
+
+// One visible channel with the caller's access to its server and to it.
+struct ChannelAccess {
+    ChannelRecord channel;
+    ServerAccess server;
+    QSet<QString> permissions;
 };
 
 // Computes permissions from roles and overrides and enforces them. Servers
@@ -38,12 +46,11 @@ public:
     QSet<QString> channelPermissions(const ServerAccess& access, const ChannelRecord& channel);
     QSet<QString> channelPermissions(const ServerAccess& access, const ChannelRecord& channel,
                                      const QHash<QString, QList<OverrideRecord>>& overrides);
-    void requireChannel(const ServerAccess& access, const ChannelRecord& channel,
-                        const QString& permission);
+    static void requireChannel(const QSet<QString>& channelPermissions, const QString& permission);
 
     // A channel by id with the caller's access to its server; 404 when the
     // channel is unknown or not visible to the caller.
-    std::pair<ChannelRecord, ServerAccess> channel(const QString& channelId, const QString& userId);
+    ChannelAccess channel(const QString& channelId, const QString& userId);
 
     // Role hierarchy: may the actor manage a role at this position?
     static bool outranks(const ServerAccess& actor, int position);

@@ -7,6 +7,7 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QTcpSocket>
 
 namespace devservice {
 
@@ -129,6 +130,9 @@ ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
 }
 
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // Responses go out as separate header and body writes; without this,
+    // Nagle's algorithm and delayed acknowledgements stall each by ~40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Qt 6.4 offers every upgrade request here first: "handled" (true) lets
     // the WebSocket handshake go ahead; false makes Qt drop the connection,
     // after the 401 written here has gone out.

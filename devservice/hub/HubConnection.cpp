@@ -41,9 +41,9 @@ HubConnection::~HubConnection() {
         m_socket->disconnect(this);
 }
 
-void HubConnection::send(const QByteArray& frame) {
+void HubConnection::send(const QString& frame) {
     if (!m_closed)
-        m_socket->sendTextMessage(QString::fromUtf8(frame));
+        m_socket->sendTextMessage(frame);
 }
 
 void HubConnection::closeWithError(const QString& error) {

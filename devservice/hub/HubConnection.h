@@ -37,7 +37,8 @@ public:
     ~HubConnection() override;
 
     const QString& userId() const { return m_userId; }
-    void send(const QByteArray& frame);
+    void send(const QByteArray& frame) { send(QString::fromUtf8(frame)); }
+    void send(const QString& frame);
     void closeWithError(const QString& error);
 
     // Groups this connection is in; channel groups remember their server so

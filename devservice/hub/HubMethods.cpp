@@ -17,9 +17,9 @@ QString idArgument(const QString& target, const QJsonArray& arguments) {
     return arguments.at(0).toString();
 }
 
-ChannelRecord visibleChannel(ServiceContext& ctx, const QString& channelId, const QString& userId) {
+ChannelAccess visibleChannel(ServiceContext& ctx, const QString& channelId, const QString& userId) {
     try {
-        return ctx.access.channel(channelId, userId).first;
+        return ctx.access.channel(channelId, userId);
     } catch (const ServiceError&) {
         throw HubMethodError{QStringLiteral("Channel not found.")};
     }
@@ -46,7 +46,7 @@ QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QStr
         return QJsonValue::Null;
     }
     if (target == QLatin1String("JoinChannel")) {
-        const auto channel = visibleChannel(ctx, idArgument(target, arguments), userId);
+        const auto channel = visibleChannel(ctx, idArgument(target, arguments), userId).channel;
         hub.join(connection, groups::channel(channel.id), channel.serverId);
         return QJsonValue::Null;
     }
@@ -65,9 +65,9 @@ QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QStr
         return QJsonValue::Null;
     }
     if (target == QLatin1String("StartTyping")) {
-        const auto channel = visibleChannel(ctx, idArgument(target, arguments), userId);
-        const auto access = ctx.access.server(channel.serverId, userId);
-        if (!ctx.access.channelPermissions(access, channel).contains(permissions::SendMessages))
+        const auto [channel, access, channelPermissions] =
+            visibleChannel(ctx, idArgument(target, arguments), userId);
+        if (!channelPermissions.contains(permissions::SendMessages))
             throw HubMethodError{QStringLiteral("You cannot send messages in this channel.")};
         const auto user = ctx.users.byId(userId);
         hub.deliver({{HubEvent{{groups::server(channel.serverId), groups::channel(channel.id)},

@@ -166,33 +166,43 @@ void HubServer::revoke(const GroupRevocation& revocation) {
     }
 }
 
+bool HubServer::canView(const QString& channelId, const QString& userId) {
+    const QString key = channelId + QLatin1Char('/') + userId;
+    if (m_canView.contains(key))
+        return true;
+    try {
+        m_context.access.channel(channelId, userId);
+    } catch (const ServiceError&) {
+        return false;
+    }
+    m_canView.insert(key);
+    return true;
+}
+
 void HubServer::deliver(const HubBatch& batch) {
+    static const QSet<QString> structural = {
+        QStringLiteral("ChannelLayoutChanged"), QStringLiteral("ServerRolesChanged"),
+        QStringLiteral("ServerMembersChanged"), QStringLiteral("ServerRemoved")};
+    bool structureChanged = !batch.revocations.isEmpty();
+    for (const auto& event : batch.events)
+        structureChanged = structureChanged || structural.contains(event.target);
+    if (structureChanged)
+        m_canView.clear();
     for (const auto& event : batch.events) {
         QSet<HubConnection*> targets;
         for (const auto& group : event.groups)
             targets.unite(m_groups.value(group));
         if (targets.isEmpty())
             continue;
-        const QByteArray frame = hubprotocol::invocation(event.target, QJsonArray{event.payload});
-        QHash<QString, bool> canView;
+        // Encoded once, sent to every target.
+        const QString frame =
+            QString::fromUtf8(hubprotocol::invocation(event.target, QJsonArray{event.payload}));
         for (auto* connection : std::as_const(targets)) {
             const QString& userId = connection->userId();
             if (userId == event.excludeUserId)
                 continue;
-            if (!event.visibleChannelId.isEmpty()) {
-                auto it = canView.find(userId);
-                if (it == canView.end()) {
-                    bool visible = true;
-                    try {
-                        m_context.access.channel(event.visibleChannelId, userId);
-                    } catch (const ServiceError&) {
-                        visible = false;
-                    }
-                    it = canView.insert(userId, visible);
-                }
-                if (!it.value())
-                    continue;
-            }
+            if (!event.visibleChannelId.isEmpty() && !canView(event.visibleChannelId, userId))
+                continue;
             connection->send(frame);
         }
     }

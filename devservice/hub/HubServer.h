@@ -48,6 +48,7 @@ private:
     void onClosed(HubConnection* connection);
     void announcePresence(const QString& userId, bool online);
     void revoke(const GroupRevocation& revocation);
+    bool canView(const QString& channelId, const QString& userId);
 
     ServiceContext& m_context;
     QHash<HubConnection*, std::shared_ptr<HubConnection>> m_connections;
@@ -57,6 +58,10 @@ private:
         QDateTime expires;
     };
     QHash<QString, Negotiation> m_negotiations;
+    // Channel visibility per "channel/user", positive answers only. Losing
+    // access always comes with a structure event or a revocation, which
+    // clears it, so a cached "yes" is never stale.
+    QSet<QString> m_canView;
 };
 
 } // namespace devservice

@@ -64,8 +64,9 @@ void recordMentions(ServiceContext& ctx, const MessageRecord& message, const QSt
 }
 
 ApiResponse history(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
-    ctx.access.requireChannel(access, channel, permissions::ReadMessageHistory);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
+    AccessControl::requireChannel(channelPermissions, permissions::ReadMessageHistory);
     const int limit = queryLimit(request.queryValue("limit"), 50, 100, invalid);
     qint64 before = 0;
     if (const QString id = request.queryValue("before"); !id.isEmpty()) {
@@ -83,8 +84,9 @@ ApiResponse history(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 ApiResponse context(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
-    ctx.access.requireChannel(access, channel, permissions::ReadMessageHistory);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
+    AccessControl::requireChannel(channelPermissions, permissions::ReadMessageHistory);
     const auto anchor = ctx.messages.byId(channel.id, request.param("messageId"));
     if (!anchor)
         messageNotFound();
@@ -104,8 +106,9 @@ ApiResponse context(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
-    ctx.access.requireChannel(access, channel, permissions::SendMessages);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
+    AccessControl::requireChannel(channelPermissions, permissions::SendMessages);
     if (channel.type != QLatin1String("text"))
         badRequest(invalid, QStringLiteral("Messages go to text channels."));
     const auto member = ctx.servers.member(channel.serverId, request.userId);
@@ -144,7 +147,8 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
     const auto message = ctx.messages.byId(channel.id, request.param("messageId"));
     if (!message || message->isDeleted)
         messageNotFound();
@@ -167,12 +171,13 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
     const auto message = ctx.messages.byId(channel.id, request.param("messageId"));
     if (!message || message->isDeleted)
         messageNotFound();
     if (message->authorId != request.userId &&
-        !ctx.access.channelPermissions(access, channel).contains(permissions::ManageMessages))
+        !channelPermissions.contains(permissions::ManageMessages))
         operationForbidden();
     ctx.messages.softDelete(message->id);
     broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageDeleted"),
@@ -181,12 +186,14 @@ ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 ApiResponse getReadState(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
     return ApiResponse::json(ctx.readStates.snapshot(request.userId, channel.id).toJson());
 }
 
 ApiResponse putReadState(ServiceContext& ctx, const ApiRequest& request) {
-    const auto [channel, access] = ctx.access.channel(request.param("channelId"), request.userId);
+    const auto [channel, access, channelPermissions] =
+        ctx.access.channel(request.param("channelId"), request.userId);
     const auto body = JsonBody::parse(request.body, invalid);
     const auto message = ctx.messages.byId(channel.id, body.string("lastReadMessageId"));
     if (!message)
