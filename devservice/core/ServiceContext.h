@@ -37,6 +37,8 @@ struct ServiceContext {
     EventQueue events;
     Jwt jwt;
     PasswordHasher hasher;
+    // Servers that every newly registered account joins (the demo workspace).
+    QStringList welcomeServerIds;
 };
 
 } // namespace devservice

@@ -7,6 +7,7 @@
 #include "devservice/http/JsonBody.h"
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
+#include "devservice/routes/Broadcasts.h"
 
 #include <QRegularExpression>
 
@@ -87,6 +88,12 @@ ApiResponse registerUser(ServiceContext& ctx, const ApiRequest& request) {
     ctx.users.create(user, ctx.hasher.hash(password));
     for (const auto& doc : requiredLegalDocuments())
         ctx.users.recordLegalAcceptance(user.id, doc.slug, doc.version);
+    for (const auto& serverId : ctx.welcomeServerIds) {
+        if (ctx.servers.byId(serverId)) {
+            ctx.servers.addMember(serverId, user.id);
+            broadcast::serverChanged(ctx, serverId, QStringLiteral("ServerMembersChanged"));
+        }
+    }
     return ApiResponse::json(issueSession(ctx, user), 201);
 }
 

@@ -83,8 +83,11 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
     for (const auto& person : people)
         accounts.append({QString::fromUtf8(person.username),
                          QString::fromUtf8(person.username) + QStringLiteral("-demo-pass")});
-    if (ctx.users.usernameTaken(accounts.first().username))
+    if (const auto founder = ctx.users.byIdentifier(accounts.first().username)) {
+        for (const auto& server : ctx.servers.forUser(founder->id))
+            ctx.welcomeServerIds.append(server.id);
         return accounts;
+    }
 
     Transaction tx(ctx.db);
     QList<UserRecord> users;
@@ -140,6 +143,7 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
         }
     }
     tx.commit();
+    ctx.welcomeServerIds = {studio.id, guild.id};
     return accounts;
 }
 

@@ -14,7 +14,8 @@ struct DemoAccount {
 
 // A small living workspace: users with known passwords, two servers with
 // categories, text and voice channels, roles and a few hundred messages.
-// Does nothing when the demo users already exist.
+// Does nothing when the demo users already exist. Accounts registered later
+// join both servers, so a new user sees a living workspace at once.
 QList<DemoAccount> seedDemo(ServiceContext& context);
 
 } // namespace devservice

@@ -1,4 +1,5 @@
 #include "ServiceHarness.h"
+#include "devservice/seed/DemoSeed.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -319,6 +320,49 @@ private Q_SLOTS:
         QCOMPARE(h.call("GET", base(), {}, member.accessToken).status, 404);
         QCOMPARE(h.call("DELETE", base(), {}, owner.accessToken).status, 204);
         QCOMPARE(list("/api/servers", owner.accessToken).size(), 0);
+    }
+
+    void demoSeedGivesNewUsersAWorkspace() {
+        ServiceHarness demo;
+        QVERIFY(demo.start());
+        const auto accounts = devservice::seedDemo(demo.service().context());
+        QVERIFY(accounts.size() >= 3);
+        QCOMPARE(devservice::seedDemo(demo.service().context()).size(), accounts.size());
+        const auto login = demo.call("POST", "/api/auth/login",
+                                     QJsonObject{{"identifier", accounts.first().username},
+                                                 {"password", accounts.first().password}});
+        QCOMPARE(login.status, 200);
+
+        const auto newcomer = demo.signUp("newcomer");
+        const auto servers =
+            demo.call("GET", "/api/servers", {}, newcomer.accessToken).json.toArray();
+        QCOMPARE(servers.size(), 2);
+        int messages = 0, voice = 0;
+        for (const auto& server : servers) {
+            const QString id = server.toObject().value("id").toString();
+            QVERIFY(demo.call("GET", "/api/servers/" + id + "/roles", {}, newcomer.accessToken)
+                        .json.toArray()
+                        .size() > 1);
+            for (const auto& c :
+                 demo.call("GET", "/api/servers/" + id + "/channels", {}, newcomer.accessToken)
+                     .json.toArray()) {
+                const auto channel = c.toObject();
+                if (channel.value("type").toString() == "voice") {
+                    ++voice;
+                    continue;
+                }
+                messages += demo.call("GET",
+                                      "/api/channels/" + channel.value("id").toString() +
+                                          "/messages?limit=100",
+                                      {}, newcomer.accessToken)
+                                .object()
+                                .value("messages")
+                                .toArray()
+                                .size();
+            }
+        }
+        QVERIFY(voice >= 2);
+        QVERIFY(messages >= 200);
     }
 };
 
