@@ -3,6 +3,8 @@
 #include "devservice/http/JsonBody.h"
 #include "devservice/http/ServiceError.h"
 
+#include <algorithm>
+
 namespace devservice {
 
 QString requireName(const JsonBody& body, const QString& field, int maxLength,
@@ -10,7 +12,9 @@ QString requireName(const JsonBody& body, const QString& field, int maxLength,
     if (!body.object().value(field).isString())
         body.invalid(field);
     const QString name = body.string(field).trimmed();
-    if (name.isEmpty() || name.size() > maxLength)
+    const bool control = std::any_of(name.cbegin(), name.cend(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (name.isEmpty() || name.size() > maxLength || control)
         badRequest(code, QStringLiteral("The name must be 1 to %1 characters.").arg(maxLength),
                    QJsonObject{{"field", field}, {"maxLength", maxLength}});
     return name;

@@ -55,6 +55,8 @@ void RoleStore::update(const RoleRecord& r) {
 }
 
 void RoleStore::remove(const QString& roleId) {
+    m_db.exec(QStringLiteral("DELETE FROM permission_overrides WHERE target_role_id = ?"),
+              {roleId});
     m_db.exec(QStringLiteral("DELETE FROM roles WHERE id = ?"), {roleId});
 }
 
