@@ -49,10 +49,11 @@ struct AudioPublishOptions {
     bool dtx = true;
 };
 
+// The resolution cap is the source's own (frames beyond it are scaled down);
+// the frame-rate and bitrate caps bind the encoder.
 struct VideoPublishOptions {
     QString name = QStringLiteral("screen");
     TrackSource source = TrackSource::ScreenShare;
-    QSize maxResolution{1920, 1080};
     double maxFrameRate = 30.0;
     quint64 maxBitrate = 3'000'000;
 };

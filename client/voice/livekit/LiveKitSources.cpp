@@ -1,5 +1,6 @@
 #include "client/voice/livekit/LiveKitSources.h"
 
+#include "client/voice/VideoFrameFit.h"
 #include "client/voice/VoiceLog.h"
 
 namespace parlevo::voice {
@@ -85,11 +86,13 @@ LiveKitVideoSource::LiveKitVideoSource(LiveKitClient* client, OwnedHandle handle
     , m_handle(std::move(handle))
     , m_resolution(resolution) {}
 
-bool LiveKitVideoSource::captureFrame(const VideoFrame& frame) {
-    const auto bytes = std::size_t(frame.size.width()) * std::size_t(frame.size.height()) * 4;
-    if (frame.size.isEmpty() || frame.rgba.size() < bytes) {
+bool LiveKitVideoSource::captureFrame(const VideoFrame& input) {
+    const auto bytes = std::size_t(input.size.width()) * std::size_t(input.size.height()) * 4;
+    if (input.size.isEmpty() || input.rgba.size() < bytes) {
         return false;
     }
+    // The engine copies the pixels before the request returns.
+    const VideoFrame frame = fitVideoFrame(input, m_resolution);
     FfiRequest request;
     auto* capture = request.mutable_capture_video_frame();
     capture->set_source_handle(m_handle.id());
