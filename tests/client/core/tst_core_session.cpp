@@ -33,6 +33,16 @@ public:
     }
 };
 
+// QCoro::waitFor cannot carry an exception out, so failures are caught here.
+QCoro::Task<std::optional<core::ApiError>> failureOf(QCoro::Task<core::AuthResponse> task) {
+    try {
+        co_await task;
+    } catch (const core::ApiError& error) {
+        co_return error;
+    }
+    co_return std::nullopt;
+}
+
 QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -177,6 +187,21 @@ private slots:
         QVERIFY(h.session.isAuthenticated());
         QCOMPARE(h.storage.accessToken(), u"a2");
         QCOMPARE(invites, QStringList{QStringLiteral("inv")});
+    }
+
+    void signInAnswersAreChecked() {
+        ApiHarness h;
+        h.server.setHandler([](const RecordedRequest&) {
+            return CannedResponse{200, R"({"user":{"id":"u1"},"accessToken":"a"})"};
+        });
+        core::AuthApi authApi(h.client);
+        const std::optional<core::ApiError> error = QCoro::waitFor(
+            failureOf(authApi.login(core::loginBody(QStringLiteral("ada"), QStringLiteral("pw")))));
+        const bool rejected = error && error->code == u"client.invalid_response" && !error->body;
+        QVERIFY(rejected);
+        QCOMPARE(h.server.requests()[0].json().toObject(),
+                 (QJsonObject{{"identifier", "ada"}, {"password", "pw"}}));
+        QVERIFY(!h.session.isAuthenticated());
     }
 
     void keychainUnavailableFallsBackToOwnerOnlyFile() {
