@@ -85,6 +85,14 @@ int Database::exec(const QString& sql, const QVariantList& binds) {
     return affected;
 }
 
+qint64 Database::insert(const QString& sql, const QVariantList& binds) {
+    auto& query = prepared(sql);
+    run(query, sql, binds);
+    const qint64 id = query.lastInsertId().toLongLong();
+    query.finish();
+    return id;
+}
+
 void Database::begin() {
     if (m_depth++ == 0 && !m_db.transaction())
         throw std::runtime_error("cannot begin transaction");

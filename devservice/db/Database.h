@@ -27,6 +27,8 @@ public:
     std::optional<Row> selectOne(const QString& sql, const QVariantList& binds = {});
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     int exec(const QString& sql, const QVariantList& binds = {});
+    // Runs an INSERT and answers the new row's rowid.
+    qint64 insert(const QString& sql, const QVariantList& binds);
 
     void begin();
     void commit();

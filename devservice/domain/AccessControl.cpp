@@ -125,10 +125,16 @@ void AccessControl::requireChannel(const QSet<QString>& channelPermissions,
 
 ChannelAccess AccessControl::channel(const QString& channelId, const QString& userId) {
     const auto channel = m_channels.channel(channelId);
-    if (!channel || !m_servers.isMember(channel->serverId, userId))
+    if (!channel)
         notFound(QStringLiteral("channels.channel_not_found"),
                  QStringLiteral("Channel not found."));
-    auto access = server(channel->serverId, userId);
+    ServerAccess access;
+    try {
+        access = server(channel->serverId, userId);
+    } catch (const ServiceError&) {
+        notFound(QStringLiteral("channels.channel_not_found"),
+                 QStringLiteral("Channel not found."));
+    }
     auto permissions = channelPermissions(access, *channel);
     if (!permissions.contains(permissions::ViewChannel))
         notFound(QStringLiteral("channels.channel_not_found"),

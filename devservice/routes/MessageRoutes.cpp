@@ -111,9 +111,7 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
     AccessControl::requireChannel(channelPermissions, permissions::SendMessages);
     if (channel.type != QLatin1String("text"))
         badRequest(invalid, QStringLiteral("Messages go to text channels."));
-    const auto member = ctx.servers.member(channel.serverId, request.userId);
-    if (member && (member->isTextMuted ||
-                   (!member->timedOutUntil.isEmpty() && member->timedOutUntil > nowIso())))
+    if (ctx.servers.sendBlocked(channel.serverId, request.userId, nowIso()))
         forbidden(QStringLiteral("messages.send_blocked"),
                   QStringLiteral("You cannot send messages right now."));
     const auto body = JsonBody::parse(request.body, invalid);

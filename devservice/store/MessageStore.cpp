@@ -55,13 +55,11 @@ QList<MessageRecord> MessageStore::load(const QString& where, const QVariantList
 }
 
 void MessageStore::insert(MessageRecord& m) {
-    m_db.exec(
+    m.seq = m_db.insert(
         QStringLiteral(
             "INSERT INTO messages (id, channel_id, author_id, content, reply_to_id, created_at) "
             "VALUES (?,?,?,?,?,?)"),
         {m.id, m.channelId, m.authorId, m.content, nullIfEmpty(m.replyToId), m.createdAt});
-    m.seq =
-        m_db.scalar(QStringLiteral("SELECT seq FROM messages WHERE id = ?"), {m.id}).toLongLong();
 }
 
 std::optional<MessageRecord> MessageStore::byId(const QString& channelId, const QString& id) {

@@ -139,6 +139,14 @@ QStringList ServerStore::memberIds(const QString& serverId) {
     return ids;
 }
 
+bool ServerStore::sendBlocked(const QString& serverId, const QString& userId, const QString& now) {
+    return m_db
+        .selectOne(QStringLiteral("SELECT 1 FROM members WHERE server_id = ? AND user_id = ? AND "
+                                  "(is_text_muted = 1 OR timed_out_until > ?)"),
+                   {serverId, userId, now})
+        .has_value();
+}
+
 void ServerStore::setMentionsEnabled(const QString& serverId, const QString& userId, bool enabled) {
     m_db.exec(QStringLiteral(
                   "UPDATE members SET mentions_enabled = ? WHERE server_id = ? AND user_id = ?"),

@@ -29,6 +29,8 @@ public:
     // Members ordered by user id after the cursor (exclusive).
     QList<MemberRecord> memberPage(const QString& serverId, const QString& afterUserId, int limit);
     QStringList memberIds(const QString& serverId);
+    // Whether a member may not write now (text mute or a running timeout).
+    bool sendBlocked(const QString& serverId, const QString& userId, const QString& now);
     void setMentionsEnabled(const QString& serverId, const QString& userId, bool enabled);
     // Every user who shares at least one server with the given one.
     QStringList coMemberIds(const QString& userId);
