@@ -1,5 +1,6 @@
 // Messages per second through REST, fanned out over the hub to 50 clients on
 // loopback, with the median latency from send to receipt. Prints its figures.
+// An optional first argument sets the number of hub clients (at least 1).
 #include "devservice/core/DevService.h"
 #include "devservice/core/ServiceContext.h"
 #include "devservice/domain/ServerSetup.h"
@@ -25,7 +26,7 @@ using namespace devservice;
 
 namespace {
 
-constexpr int clientCount = 50;
+int clientCount = 50;
 constexpr int messageCount = 3000;
 constexpr int inFlight = 6;
 
@@ -103,6 +104,8 @@ qint64 percentile(std::vector<qint64>& values, double p) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        clientCount = std::max(1, QByteArray(argv[1]).toInt());
     QTemporaryDir dir;
     ServiceThread serviceThread(dir.path());
     serviceThread.start();
