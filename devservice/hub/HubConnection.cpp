@@ -131,6 +131,11 @@ void HubConnection::handleInvocation(const QJsonObject& message) {
     } catch (const HubMethodError& failure) {
         if (wantsCompletion)
             send(hubprotocol::completionError(id, failure.message));
+    } catch (const std::exception&) {
+        // An exception must never unwind into Qt's signal delivery.
+        if (wantsCompletion)
+            send(hubprotocol::completionError(
+                id, QStringLiteral("An unexpected error occurred invoking the method.")));
     }
 }
 

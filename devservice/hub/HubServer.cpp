@@ -11,10 +11,13 @@
 
 #include <QAbstractHttpServer>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 namespace devservice {
+
+Q_LOGGING_CATEGORY(lcHub, "parlevo.devservice.hub")
 
 namespace {
 constexpr int negotiationSeconds = 120;
@@ -124,6 +127,14 @@ void HubServer::onClosed(HubConnection* connection) {
 }
 
 void HubServer::announcePresence(const QString& userId, bool online) {
+    try {
+        announcePresenceOrThrow(userId, online);
+    } catch (const std::exception& error) {
+        qCWarning(lcHub) << "presence not announced:" << error.what();
+    }
+}
+
+void HubServer::announcePresenceOrThrow(const QString& userId, bool online) {
     const auto user = m_context.users.byId(userId);
     if (!user || user->status == QLatin1String("offline"))
         return;

@@ -47,6 +47,9 @@ private:
     void acceptPending(QAbstractHttpServer& http);
     void onClosed(HubConnection* connection);
     void announcePresence(const QString& userId, bool online);
+    void announcePresenceOrThrow(const QString& userId, bool online);
+    QString authorizeUpgradeOrThrow(const QUrl& url, const QString& authorizationHeader,
+                                    bool consume);
     void revoke(const GroupRevocation& revocation);
     bool canView(const QString& channelId, const QString& userId);
 
