@@ -1,8 +1,8 @@
 #include "client/core/Localizer.h"
 
+#include "assets/i18n/MessageTemplate.h"
 #include "client/core/ApiError.h"
 #include "client/core/SettingsStore.h"
-#include "client/core/TemplateText.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -75,7 +75,7 @@ QString Localizer::translate(const QString& key, const QVariantMap& parameters,
     const std::optional<QString> text = m_catalogue.lookup(locale, key);
     if (!text)
         return key;
-    return fillTemplate(key, *text, parameters);
+    return catalogue::fillTemplate(*text, parameters);
 }
 
 QString Localizer::getErrorMessage(const ApiError& error, const QString& fallbackKey,

@@ -26,7 +26,7 @@ MessageCatalogue testCatalogue() {
         {"errors.api.test.limit", "Up to {max} files of {kind}"},
         {"app.handoff.failed", "Desktop session handoff could not be completed"},
         {"notifications.time.justNow", "Just now"},
-        {"common.membersCount", "{count} members"},
+        {"common.membersCount", "{count|0} members"},
         {"typing.two", "{first} and {second} are typing..."},
         {"settings.audio.locale.system", "System default"},
         {"settings.audio.locale.tr", "Turkish"},
@@ -38,7 +38,7 @@ MessageCatalogue testCatalogue() {
         {"errors.common.unexpected", "Beklenmeyen bir hata oluştu."},
         {"app.handoff.failed", "Masaüstü oturum aktarımı tamamlanamadı"},
         {"notifications.time.justNow", "Az önce"},
-        {"common.membersCount", "{count} üye"},
+        {"common.membersCount", "{count|0} üye"},
         {"only.turkish", "Sadece Türkçe"},
     };
     return MessageCatalogue(en, tr);
@@ -133,6 +133,32 @@ private slots:
         Fixture f;
         f.settings.setLocalePreference(preference);
         QCOMPARE(f.localizer.translate(key, parameters), text);
+    }
+
+    // The shipped dictionaries use the catalogue's template syntax: missing
+    // counts read 0 and no braces ever reach the screen.
+    void fillsTheShippedCatalogue_data() {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("english") << "en" << QVariantMap{{"count", 3}} << "3 members";
+        QTest::newRow("english, missing") << "en" << QVariantMap{} << "0 members";
+        QTest::newRow("turkish") << "tr" << QVariantMap{{"count", 12}} << "12 üye";
+    }
+    void fillsTheShippedCatalogue() {
+        QFETCH(QString, preference);
+        QFETCH(QVariantMap, parameters);
+        QFETCH(QString, text);
+        QTemporaryDir folder;
+        SettingsStore settings{
+            std::make_shared<SettingsFile>(folder.filePath(QStringLiteral("s.json")))};
+        settings.setLocalePreference(preference);
+        const Localizer localizer{MessageCatalogue::fromAssets(), settings,
+                                  [] { return std::optional<QString>(); },
+                                  [] {
+                                      return QDateTime::currentDateTimeUtc();
+                                  }};
+        QCOMPARE(localizer.translate(QStringLiteral("common.membersCount"), parameters), text);
     }
 
     void mapsFailuresToText_data() {
