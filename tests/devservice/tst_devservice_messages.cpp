@@ -1,4 +1,5 @@
 #include "ServiceHarness.h"
+#include "devservice/core/ServiceContext.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -246,6 +247,25 @@ private Q_SLOTS:
         QCOMPARE(h.call("GET", path("/messages"), {}, reader.accessToken).status, 200);
         QCOMPARE(send("owners still talk", author).value("content").toString(),
                  QString("owners still talk"));
+    }
+
+    void mutedAndTimedOutMembersCannotSend() {
+        auto& db = h.service().context().db;
+        const QString future =
+            QDateTime::currentDateTimeUtc().addSecs(600).toString(Qt::ISODateWithMs);
+        const QString past =
+            QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs);
+        const auto attempt = [&] {
+            return h.call("POST", "/api/channels/" + channelId + "/messages",
+                          QJsonObject{{"content", "hi"}}, author.accessToken);
+        };
+        db.exec("UPDATE members SET timed_out_until = ? WHERE user_id = ?", {future, author.id});
+        QCOMPARE(attempt().code(), QString("messages.send_blocked"));
+        db.exec("UPDATE members SET timed_out_until = ?, is_text_muted = 1 WHERE user_id = ?",
+                {past, author.id});
+        QCOMPARE(attempt().code(), QString("messages.send_blocked"));
+        db.exec("UPDATE members SET is_text_muted = 0 WHERE user_id = ?", {author.id});
+        QCOMPARE(attempt().status, 201);
     }
 };
 
