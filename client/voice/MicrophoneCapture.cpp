@@ -33,12 +33,21 @@ public:
 
 private:
     void read() {
-        const QByteArray bytes = m_device->readAll();
-        const auto* samples = reinterpret_cast<const float*>(bytes.constData());
-        m_path.process(std::span(samples, std::size_t(bytes.size()) / sizeof(float)));
+        // Reads whole samples only; a partial one waits for the next wake-up.
+        const qint64 whole = m_device->bytesAvailable() / qint64(sizeof(float));
+        if (whole <= 0) {
+            return;
+        }
+        m_block.resize(std::size_t(whole));
+        const qint64 got =
+            m_device->read(reinterpret_cast<char*>(m_block.data()), whole * qint64(sizeof(float)));
+        if (got > 0) {
+            m_path.process(std::span(m_block).first(std::size_t(got) / sizeof(float)));
+        }
     }
 
     CapturePath& m_path;
+    std::vector<float> m_block;
     QAudioSource m_source;
     QIODevice* m_device = nullptr;
 };

@@ -94,16 +94,24 @@ void RoomSounds::playRoomSound(Sound which, int volume) {
     buffer->open(QIODevice::ReadOnly);
     sink->setVolume(std::clamp(volume, 0, 100) / 100.0);
     ++m_playing;
-    connect(sink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
+    // Ends once: at the end of the sound, on a failure, or when it never starts.
+    auto finish = [this, sink] {
+        if (sink->property("finished").toBool()) {
+            return;
+        }
+        sink->setProperty("finished", true);
+        sink->disconnect(this);
+        sink->deleteLater();
+        --m_playing;
+    };
+    connect(sink, &QAudioSink::stateChanged, this, [finish](QAudio::State state) {
         if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-            sink->disconnect(this);
-            sink->deleteLater();
-            --m_playing;
+            finish();
         }
     });
     sink->start(buffer);
-    if (sink->error() != QAudio::NoError && sink->state() != QAudio::StoppedState) {
-        sink->stop();
+    if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
+        finish();
     }
 }
 
