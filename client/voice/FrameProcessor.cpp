@@ -20,10 +20,6 @@ void FrameProcessor::start() {
     drain();
 }
 
-void FrameProcessor::releaseState() {
-    m_rnnoise.reset();
-}
-
 void FrameProcessor::drain() {
     m_channel.drainWake();
     while (auto message = m_channel.takeForProcessor()) {

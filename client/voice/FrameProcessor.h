@@ -23,9 +23,6 @@ public:
 
     // Starts listening; call on the thread the processor lives on.
     void start();
-    // Drops the denoise state: later frames are left unanswered, so the
-    // callback falls back to the raw audio.
-    void releaseState();
 
 private:
     void drain();
