@@ -1,5 +1,6 @@
 #include "tests/client/core/TestHttpServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>

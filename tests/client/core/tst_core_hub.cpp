@@ -1,0 +1,183 @@
+#include "tests/client/core/DevServiceProcess.h"
+#include "tests/client/core/HubHarness.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace parlevo;
+using Status = core::RealtimeStore::HubConnectionStatus;
+
+Q_DECLARE_METATYPE(Status)
+
+// The hub client against the real development service: start, groups,
+// events, the refused-token rule, and losing and regaining the service.
+class TestHub : public QObject {
+    Q_OBJECT
+
+private:
+    test::DevServiceProcess service;
+    test::DevServiceProcess::Account alice;
+    QString serverId;
+    QString channelId;
+    int accounts = 0;
+
+    QString postMessage(const QString& content) {
+        return service
+            .call("POST", QStringLiteral("/api/channels/%1/messages").arg(channelId),
+                  QJsonObject{{QStringLiteral("content"), content}}, alice.accessToken)
+            .json.toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    }
+
+    static QString forged(const QString& token) {
+        // Same claims and expiry, a signature the service never made.
+        return token.section(u'.', 0, 1) + QStringLiteral(".AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(service.start());
+        alice = service.signUp(QStringLiteral("alice"));
+        QVERIFY(!alice.id.isEmpty());
+        serverId = service
+                       .call("POST", QStringLiteral("/api/servers"),
+                             QJsonObject{{QStringLiteral("name"), QStringLiteral("Hub")}},
+                             alice.accessToken)
+                       .json.toObject()
+                       .value(QStringLiteral("id"))
+                       .toString();
+        QVERIFY(!serverId.isEmpty());
+        const QJsonArray channels =
+            service
+                .call("GET", QStringLiteral("/api/servers/%1/channels").arg(serverId), {},
+                      alice.accessToken)
+                .json.toArray();
+        for (const QJsonValue& channel : channels)
+            if (channel.toObject().value(QStringLiteral("type")).toString() == u"text")
+                channelId = channel.toObject().value(QStringLiteral("id")).toString();
+        QVERIFY(!channelId.isEmpty());
+    }
+
+    void connectsJoinsAndReceivesEvents() {
+        test::HubHarness client(service.origin());
+        client.signIn(alice);
+        QVERIFY(test::run(client.hub.startSignalR()));
+        QCOMPARE(client.store.status(), Status::Connected);
+        QTRY_VERIFY(client.store.latencyMs().has_value());
+
+        QVERIFY(test::run(client.hub.joinServer(serverId)));
+        QVERIFY(test::run(client.hub.joinChannel(channelId)));
+        // Wanting the same channel again asks the hub for nothing.
+        QVERIFY(test::run(client.hub.joinChannel(channelId)));
+        QCOMPARE(client.hub.joinedServerIds(), QSet<QString>{serverId});
+        QCOMPARE(client.hub.joinedChannelId(), std::optional<QString>(channelId));
+
+        const QString id = postMessage(QStringLiteral("hello hub"));
+        QTRY_VERIFY(client.received(QStringLiteral("NewMessage"), id));
+        QVERIFY(test::run(client.hub.sendTyping(channelId)));
+
+        QVERIFY(test::run(client.hub.leaveChannel(channelId)));
+        QCOMPARE(client.hub.joinedChannelId(), std::nullopt);
+
+        // A stop forgets every group: the next start joins none.
+        QVERIFY(test::run(client.hub.stopSignalR()));
+        QCOMPARE(client.store.status(), Status::Disconnected);
+        QCOMPARE(client.store.latencyMs(), std::nullopt);
+        QVERIFY(test::run(client.hub.startSignalR()));
+        QCOMPARE(client.store.status(), Status::Connected);
+        QVERIFY(client.hub.joinedServerIds().isEmpty());
+        QVERIFY(test::run(client.hub.stopSignalR()));
+    }
+
+    void startOutcomes_data() {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<Status>("status");
+
+        QTest::newRow("valid token") << ""
+                                     << "" << true << Status::Connected;
+        QTest::newRow("refused token, refresh works") << "forged"
+                                                      << "" << true << Status::Connected;
+        QTest::newRow("refused token, refresh refused") << "forged"
+                                                        << "bad" << true << Status::Disconnected;
+        QTest::newRow("no token") << "none"
+                                  << "" << true << Status::Disconnected;
+        QTest::newRow("service unreachable") << ""
+                                             << "" << false << Status::Error;
+    }
+
+    void startOutcomes() {
+        QFETCH(QString, access);
+        QFETCH(QString, refresh);
+        QFETCH(bool, reachable);
+        QFETCH(Status, status);
+
+        // A fresh account each row: a refresh spends the refresh token.
+        const auto account = service.signUp(QStringLiteral("starter%1").arg(++accounts));
+        QVERIFY(!account.id.isEmpty());
+        test::HubHarness client(reachable ? service.origin()
+                                          : QUrl(QStringLiteral("http://127.0.0.1:1")));
+        if (access != u"none")
+            client.signIn(
+                account, access == u"forged" ? forged(account.accessToken) : account.accessToken,
+                refresh == u"bad" ? QStringLiteral("not-a-refresh-token") : account.refreshToken);
+        QVERIFY(test::run(client.hub.startSignalR()));
+        QCOMPARE(client.store.status(), status);
+        if (status == Status::Connected)
+            QVERIFY(client.storage.accessToken() != forged(account.accessToken));
+        else
+            QCOMPARE(client.store.latencyMs(), std::nullopt);
+        QVERIFY(test::run(client.hub.stopSignalR()));
+    }
+
+    void reconnectsAndRejoinsAfterTheServiceReturns() {
+        test::HubHarness client(service.origin());
+        client.signIn(alice);
+        QVERIFY(test::run(client.hub.joinServer(serverId)));
+        QVERIFY(test::run(client.hub.joinChannel(channelId)));
+        // Without a connection the wishes start the hub, which then joins them.
+        QTRY_COMPARE(client.hub.joinedChannelId(), std::optional<QString>(channelId));
+        QCOMPARE(client.store.status(), Status::Connected);
+
+        service.kill();
+        QTRY_COMPARE(client.store.status(), Status::Connecting);
+        QCOMPARE(client.store.latencyMs(), std::nullopt);
+        QVERIFY(service.restart());
+        QTRY_COMPARE_WITH_TIMEOUT(client.store.status(), Status::Connected, 20000);
+        QTRY_COMPARE(client.hub.joinedChannelId(), std::optional<QString>(channelId));
+        QCOMPARE(client.hub.joinedServerIds(), QSet<QString>{serverId});
+
+        const QString id = postMessage(QStringLiteral("after the restart"));
+        QTRY_VERIFY(client.received(QStringLiteral("NewMessage"), id));
+        QVERIFY(test::run(client.hub.stopSignalR()));
+    }
+
+    void closesWhenRetriesRunOut() {
+        core::HubClient::Options options;
+        options.timings.reconnectDelaysMs = {0, 0, 0, 0, 0};
+        test::HubHarness client(service.origin(), options);
+        client.signIn(alice);
+        QVERIFY(test::run(client.hub.joinServer(serverId)));
+        QTRY_COMPARE(client.store.status(), Status::Connected);
+        QSignalSpy statuses(&client.store, &core::RealtimeStore::statusChanged);
+
+        service.kill();
+        QTRY_COMPARE(client.store.status(), Status::Disconnected);
+        QCOMPARE(statuses.count(), 2); // connecting, then disconnected
+        QVERIFY(client.hub.joinedServerIds().isEmpty());
+
+        // leaveServer while disconnected sends nothing and is not re-joined.
+        QVERIFY(test::run(client.hub.leaveServer(serverId)));
+        QVERIFY(service.restart());
+        QVERIFY(test::run(client.hub.startSignalR()));
+        QCOMPARE(client.store.status(), Status::Connected);
+        QVERIFY(client.hub.joinedServerIds().isEmpty());
+        QVERIFY(test::run(client.hub.stopSignalR()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHub)
+#include "tst_core_hub.moc"
