@@ -1,5 +1,6 @@
 # Shared target conventions: warnings as errors for our own code, C++20,
-# precompiled Qt headers, and one static library + QML module per subsystem.
+# precompiled Qt headers for the larger libraries, and one static library +
+# QML module per subsystem.
 
 set(PARLEVO_PCH_HEADERS
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray>
@@ -15,7 +16,19 @@ function(parlevo_target_defaults target)
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_URL_CAST_FROM_STRING
     QT_NO_FOREACH)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_precompile_headers(${target} PRIVATE ${PARLEVO_PCH_HEADERS})
+endfunction()
+
+# A precompiled header costs about as much as two of our translation units,
+# so only libraries with enough sources of their own get one; tests and
+# executables (one or two sources each) build faster without.
+set(PARLEVO_PCH_MIN_SOURCES 8)
+function(parlevo_precompile_if_large target)
+  set(cpp ${ARGN})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cpp count)
+  if(count GREATER_EQUAL PARLEVO_PCH_MIN_SOURCES)
+    target_precompile_headers(${target} PRIVATE ${PARLEVO_PCH_HEADERS})
+  endif()
 endfunction()
 
 # parlevo_add_module(<target> URI <uri> [SOURCES ...] [QML_FILES ...]
@@ -41,6 +54,7 @@ function(parlevo_add_module target)
     ${extra})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Qml Qt6::Quick QCoro6::Core ${ARG_LIBS})
   parlevo_target_defaults(${target})
+  parlevo_precompile_if_large(${target} ${ARG_SOURCES})
   # Generated registration and plugin sources are Qt's, not ours.
   if(TARGET ${target}plugin)
     target_compile_options(${target}plugin PRIVATE -w)
@@ -53,6 +67,7 @@ function(parlevo_add_library target)
   qt_add_library(${target} STATIC ${ARG_SOURCES})
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core ${ARG_LIBS})
   parlevo_target_defaults(${target})
+  parlevo_precompile_if_large(${target} ${ARG_SOURCES})
 endfunction()
 
 # parlevo_add_test(<name> SOURCES ... [LIBS ...] [X11] [LABELS ...]
