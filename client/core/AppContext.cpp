@@ -6,10 +6,13 @@
 #include "client/core/FallbackCredentialStore.h"
 #include "client/core/FileCredentialStore.h"
 #include "client/core/HandoffExchange.h"
+#include "client/core/HubClient.h"
+#include "client/core/HubEventDispatcher.h"
 #include "client/core/I18n.h"
 #include "client/core/KeychainCredentialStore.h"
 #include "client/core/Localizer.h"
 #include "client/core/LogoutSequence.h"
+#include "client/core/RealtimeStore.h"
 #include "client/core/SessionStorage.h"
 #include "client/core/SessionStore.h"
 #include "client/core/SettingsFile.h"
@@ -74,9 +77,20 @@ AppContext::AppContext(Options options, QObject* parent)
             emit errorToast(
                 m_localizer->getErrorMessage(error, QStringLiteral("app.handoff.failed")));
         });
+    m_realtime = std::make_unique<RealtimeStore>();
+    m_hub = std::make_unique<HubClient>(*m_apiClient, *m_network, *m_sessionStorage, *m_realtime);
+    m_hubEvents =
+        std::make_unique<HubEventDispatcher>(*m_hub, *m_realtime, *m_session, *m_sessionStorage);
+    m_apiClient->setRealtime(m_hub.get());
+    m_logoutSequence->add(LogoutSequence::Stage::StopHub, [this] { return m_hub->stopSignalR(); });
+    m_logoutSequence->addAction(LogoutSequence::Stage::ResetStores,
+                                [this] { m_realtime->reset(); });
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() {
+    // The request path must not reach the hub while the hub goes away.
+    m_apiClient->setRealtime(nullptr);
+}
 
 void AppContext::registerQmlTypes() {
     m_i18n->registerForQml();

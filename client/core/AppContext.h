@@ -18,9 +18,12 @@ class ApiCatalogue;
 class ApiClient;
 class CredentialStore;
 class HandoffExchange;
+class HubClient;
+class HubEventDispatcher;
 class I18n;
 class Localizer;
 class LogoutSequence;
+class RealtimeStore;
 class SessionStorage;
 class SessionStore;
 class SettingsStore;
@@ -66,6 +69,8 @@ public:
     Localizer& localizer() const { return *m_localizer; }
     I18n& i18n() const { return *m_i18n; }
     HandoffExchange& handoff() const { return *m_handoff; }
+    RealtimeStore& realtime() const { return *m_realtime; }
+    HubClient& hub() const { return *m_hub; }
 
 signals:
     // A text for an error toast (the toast store subscribes).
@@ -85,6 +90,9 @@ private:
     std::unique_ptr<Localizer> m_localizer;
     std::unique_ptr<I18n> m_i18n;
     std::unique_ptr<HandoffExchange> m_handoff;
+    std::unique_ptr<RealtimeStore> m_realtime;
+    std::unique_ptr<HubClient> m_hub;
+    std::unique_ptr<HubEventDispatcher> m_hubEvents;
 };
 
 } // namespace parlevo::core
