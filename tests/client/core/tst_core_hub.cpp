@@ -1,8 +1,11 @@
 #include "tests/client/core/DevServiceProcess.h"
 #include "tests/client/core/HubHarness.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace parlevo;
@@ -34,6 +37,16 @@ private:
     static QString forged(const QString& token) {
         // Same claims and expiry, a signature the service never made.
         return token.section(u'.', 0, 1) + QStringLiteral(".AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    }
+
+    static QString expiringIn50Seconds() {
+        const QByteArray claims =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + 50}})
+                .toJson(QJsonDocument::Compact)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(claims) +
+               QStringLiteral(".AAAA");
     }
 
 private Q_SLOTS:
@@ -103,6 +116,8 @@ private Q_SLOTS:
                                                       << "" << true << Status::Connected;
         QTest::newRow("refused token, refresh refused") << "forged"
                                                         << "bad" << true << Status::Disconnected;
+        QTest::newRow("token valid for 50 more seconds") << "expiring"
+                                                         << "" << true << Status::Connected;
         QTest::newRow("no token") << "none"
                                   << "" << true << Status::Disconnected;
         QTest::newRow("service unreachable") << ""
@@ -120,14 +135,20 @@ private Q_SLOTS:
         QVERIFY(!account.id.isEmpty());
         test::HubHarness client(reachable ? service.origin()
                                           : QUrl(QStringLiteral("http://127.0.0.1:1")));
+        const QString stored = access == u"forged"     ? forged(account.accessToken)
+                               : access == u"expiring" ? expiringIn50Seconds()
+                                                       : account.accessToken;
+        if (access == u"expiring")
+            // Refreshed ahead of the start, so the hub never sees it.
+            QTest::failOnWarning(QRegularExpression(QStringLiteral("refused the token")));
         if (access != u"none")
-            client.signIn(
-                account, access == u"forged" ? forged(account.accessToken) : account.accessToken,
-                refresh == u"bad" ? QStringLiteral("not-a-refresh-token") : account.refreshToken);
+            client.signIn(account, stored,
+                          refresh == u"bad" ? QStringLiteral("not-a-refresh-token")
+                                            : account.refreshToken);
         QVERIFY(test::run(client.hub.startSignalR()));
         QCOMPARE(client.store.status(), status);
         if (status == Status::Connected)
-            QVERIFY(client.storage.accessToken() != forged(account.accessToken));
+            QVERIFY(client.storage.accessToken() != stored || access.isEmpty());
         else
             QCOMPARE(client.store.latencyMs(), std::nullopt);
         QVERIFY(test::run(client.hub.stopSignalR()));
