@@ -111,8 +111,11 @@ QCoro::Task<> HubConnection::start() {
 void HubConnection::stop() {
     ++m_attempt;
     m_retryTimer.stop();
+    // Aborted on a later turn: the negotiation's waiter resumes when the reply
+    // finishes, and must not run inside this call.
     if (m_negotiation)
-        m_negotiation->abort();
+        QMetaObject::invokeMethod(m_negotiation.data(), &QNetworkReply::abort,
+                                  Qt::QueuedConnection);
     dropTransport(true);
     m_handshake.reject(ApiError::local(QStringLiteral("hub.stopped")));
     failPending(ApiError::local(QStringLiteral("hub.stopped")));
