@@ -29,6 +29,10 @@ ScriptedHub::ScriptedHub() {
                     return;
                 }
                 const bool negotiation = head.startsWith("POST /hubs/chat/negotiate");
+                if (negotiation && holdNegotiations) {
+                    emit negotiationHeld();
+                    return;
+                }
                 const QByteArray body =
                     negotiation
                         ? QJsonDocument(

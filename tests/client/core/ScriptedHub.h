@@ -35,10 +35,13 @@ public:
     void dropConnections();
     // Refuses new connections until resumed (the port stays taken).
     void setRefusing(bool refusing) { m_refusing = refusing; }
+    // Leaves negotiations unanswered.
+    bool holdNegotiations = false;
 
 signals:
     void invoked();
     void handshaken();
+    void negotiationHeld();
 
 private:
     void onTcp();

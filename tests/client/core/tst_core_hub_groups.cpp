@@ -76,6 +76,24 @@ private Q_SLOTS:
         QVERIFY(test::run(f.hub().stopSignalR()));
     }
 
+    void stopDuringStartThenStartAgain() {
+        Fixture f;
+        f.peer.holdNegotiations = true;
+        QSignalSpy held(&f.peer, &test::ScriptedHub::negotiationHeld);
+        QVERIFY(test::run(f.hub().joinServer(QStringLiteral("s1"))));
+        QVERIFY(held.wait());
+        QCOMPARE(f.store().status(), Status::Connecting);
+        QVERIFY(test::run(f.hub().stopSignalR()));
+        QCOMPARE(f.store().status(), Status::Disconnected);
+
+        f.peer.holdNegotiations = false;
+        QVERIFY(test::run(f.hub().startSignalR()));
+        QCOMPARE(f.store().status(), Status::Connected);
+        // The stop forgot the wish made before it.
+        QCOMPARE(f.peer.calls, QStringList{});
+        QVERIFY(test::run(f.hub().stopSignalR()));
+    }
+
     void failedJoinLeavesTheConnectionOpenInError() {
         Fixture f;
         f.peer.failing = {QStringLiteral("JoinChannel")};
