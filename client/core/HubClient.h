@@ -25,7 +25,8 @@ class SessionStorage;
 
 // The client's one live hub connection while signed in: its lifecycle, the
 // groups the screens want and the groups the connection is in, the latency
-// pings, presence publishing and typing notices.
+// pings, presence publishing and typing notices. Work in flight refers back
+// to it, so it lives as long as the app context that owns it.
 class HubClient : public QObject, public RealtimeControl {
     Q_OBJECT
 

@@ -72,8 +72,10 @@ ScriptedHub::ScriptedHub() {
 }
 
 ScriptedHub::~ScriptedHub() {
-    for (QWebSocket* socket : std::as_const(m_sockets))
+    for (QWebSocket* socket : std::as_const(m_sockets)) {
         socket->disconnect(this);
+        delete socket;
+    }
 }
 
 QUrl ScriptedHub::origin() const {

@@ -81,7 +81,7 @@ private Q_SLOTS:
         f.peer.holdNegotiations = true;
         QSignalSpy held(&f.peer, &test::ScriptedHub::negotiationHeld);
         QVERIFY(test::run(f.hub().joinServer(QStringLiteral("s1"))));
-        QVERIFY(held.wait());
+        QTRY_COMPARE(held.count(), 1);
         QCOMPARE(f.store().status(), Status::Connecting);
         QVERIFY(test::run(f.hub().stopSignalR()));
         QCOMPARE(f.store().status(), Status::Disconnected);
