@@ -150,42 +150,42 @@ QCoro::Task<> HubClient::runStart() {
 QCoro::Task<> HubClient::openAndSettle(quint64 generation) {
     m_store.setStatus(Status::Connected);
     startPingLoop();
-    co_await publishPresence();
-    if (!isCurrent(generation))
-        co_return;
-    bool synced = true;
-    try {
-        co_await syncHubGroups();
-    } catch (const ApiError&) {
-        synced = false;
-    }
-    if (!synced && isCurrent(generation)) {
-        qCWarning(lcHub) << "[signalr] Joining the hub groups failed";
-        m_store.setStatus(Status::Error);
-        m_store.setLatency(std::nullopt);
-    }
+    const bool joined = co_await announceAndJoin(generation);
+    if (!joined)
+        markGroupsFailed();
 }
 
 QCoro::Task<> HubClient::onReconnected(quint64 generation) {
     clearJoined();
     m_store.setStatus(Status::Connected);
-    co_await publishPresence();
+    const bool joined = co_await announceAndJoin(generation);
+    if (!joined) {
+        markGroupsFailed();
+        co_return;
+    }
     if (!isCurrent(generation))
         co_return;
+    startPingLoop();
+}
+
+QCoro::Task<bool> HubClient::announceAndJoin(quint64 generation) {
+    co_await publishPresence();
+    if (!isCurrent(generation))
+        co_return true;
     bool synced = true;
     try {
         co_await syncHubGroups();
     } catch (const ApiError&) {
         synced = false;
     }
-    if (!isCurrent(generation))
-        co_return;
-    if (!synced) {
-        m_store.setStatus(Status::Error);
-        m_store.setLatency(std::nullopt);
-        co_return;
-    }
-    startPingLoop();
+    // A connection replaced meanwhile is not this one's failure to report.
+    co_return synced || !isCurrent(generation);
+}
+
+void HubClient::markGroupsFailed() {
+    qCWarning(lcHub) << "[signalr] Joining the hub groups failed";
+    m_store.setStatus(Status::Error);
+    m_store.setLatency(std::nullopt);
 }
 
 QCoro::Task<> HubClient::stopSignalR() {

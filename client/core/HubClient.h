@@ -79,6 +79,10 @@ private:
     QCoro::Task<> pingHub(quint64 loop);
     QCoro::Task<> publishPresence();
     QCoro::Task<> onReconnected(quint64 generation);
+    // Publishes presence and joins the wanted groups; false when joining
+    // failed on the connection that is still current.
+    QCoro::Task<bool> announceAndJoin(quint64 generation);
+    void markGroupsFailed();
     QCoro::Task<QString> accessTokenForHub();
     QCoro::Task<> wishApplied();
     void startPingLoop();
