@@ -1,6 +1,7 @@
 // Start-up cost of the host: process start to the main window's first frame,
 // and resident memory right after it. Each run is a fresh process (the
 // benchmark re-executes itself); the median of the runs is reported.
+#include "host/ClientModules.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
 
@@ -9,19 +10,11 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QTextStream>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_DesktopPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_VoicePlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_AdminPlugin)
 
 namespace {
 
