@@ -1,17 +1,21 @@
 #include "host/HostApplication.h"
 
+#include "host/DeepLinkArguments.h"
+#include "host/HostDesktop.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
 #include "host/RestrictedNetworkAccess.h"
 #include "host/platform/linux/FileSaveDialog.h"
 #include "host/platform/linux/ProcessUrlOpener.h"
+#include "host/platform/linux/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlEngine>
+#include <QQuickView>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -62,7 +66,33 @@ std::optional<int> HostApplication::start() {
         return 2;
     }
 
+    // A link clicked while the application runs starts a second process:
+    // it gives its links to the running one and ends before any window.
+    const QStringList launchUrls = deepLinkArguments(m_arguments, config.deepLinkScheme);
+    m_singleInstance = std::make_unique<SingleInstance>(instanceSocketPath());
+    switch (m_singleInstance->start(launchUrls)) {
+    case SingleInstance::Outcome::HandedOff:
+        return 0;
+    case SingleInstance::Outcome::NoAnswer:
+        std::fprintf(stderr, "parlevo: another instance is running but did not answer\n");
+        return 1;
+    case SingleInstance::Outcome::Alone:
+        std::fprintf(stderr,
+                     "parlevo: warning: cannot listen on %s; later launches will not reach "
+                     "this one\n",
+                     qUtf8Printable(m_singleInstance->socketPath()));
+        break;
+    case SingleInstance::Outcome::Listening:
+        break;
+    }
+
     installCommands();
+    m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls);
+    QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
+                     &HostDesktop::receiveHandOff);
+
+    // The client's application context is created here, with m_desktop as
+    // its desktop host, so that its QML types exist before the window loads.
 
     QString contextError;
     m_context =
@@ -87,6 +117,7 @@ std::optional<int> HostApplication::start() {
 
     m_window = std::make_unique<MainWindow>(*m_engine, m_context->config.productName,
                                             m_context->config.entryDocument);
+    m_desktop->attachWindow(&m_window->view());
     m_window->present(startsHidden(m_arguments, m_context->config.startHiddenArgument));
     return std::nullopt;
 }

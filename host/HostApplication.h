@@ -12,35 +12,46 @@ class QQmlEngine;
 
 namespace parlevo::host {
 
+class HostDesktop;
 class MainWindow;
 class NativeCommands;
 class RestrictedNetworkAccessFactory;
 class SaveDialog;
+class SingleInstance;
 class UrlOpener;
 
-// The host's start-up: configuration, command router, application context,
-// QML engine and main window, in that order. Needs a QApplication.
+// The host's start-up: configuration, the single-instance check (a later
+// launch hands its links to the running one and ends), command router,
+// desktop host, application context, QML engine and main window, in that
+// order. Needs a QApplication.
 class HostApplication {
 public:
     explicit HostApplication(QStringList arguments);
     ~HostApplication();
 
     // Nothing when the window is up; otherwise the exit status to end with
-    // (2: unusable origin override, 101: the context could not be built).
+    // (0: a running instance took over this launch, 1: a running instance
+    // did not answer, 2: unusable origin override, 101: the context could
+    // not be built).
     std::optional<int> start();
 
     CommandRouter& router() { return m_router; }
     MainWindow* mainWindow() { return m_window.get(); }
+    // The client's view of the host; exists from the command step on.
+    HostDesktop* desktop() { return m_desktop.get(); }
+    SingleInstance* singleInstance() { return m_singleInstance.get(); }
     const HostContext* context() const { return m_context ? &*m_context : nullptr; }
 
 private:
     void installCommands();
 
     QStringList m_arguments;
+    std::unique_ptr<SingleInstance> m_singleInstance;
     CommandRouter m_router;
     std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<NativeCommands> m_nativeCommands;
+    std::unique_ptr<HostDesktop> m_desktop;
     std::optional<HostContext> m_context;
     std::unique_ptr<RestrictedNetworkAccessFactory> m_networkFactory;
     std::unique_ptr<QQmlEngine> m_engine;

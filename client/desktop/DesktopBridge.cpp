@@ -1,1 +1,147 @@
 #include "client/desktop/DesktopBridge.h"
+
+#include "client/desktop/ExternalUrl.h"
+
+#include <QDesktopServices>
+#include <QQmlEngine>
+
+namespace parlevo::desktop {
+
+namespace {
+
+// Window requests are best effort: a window manager that refuses one step
+// must not keep the others from running.
+template <typename Step>
+void attempt(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+DesktopBridge::DesktopBridge(DesktopHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_isDesktopRuntime(host != nullptr) {
+    if (host == nullptr) {
+        return;
+    }
+    connect(host, &DesktopHost::deepLinksReceived, this, &DesktopBridge::deepLinksReceived);
+    connect(host, &DesktopHost::windowResized, this, &DesktopBridge::readMaximized);
+    connect(host, &DesktopHost::windowFocusChanged, this, &DesktopBridge::setWindowFocused);
+    readMaximized();
+    readFocused();
+}
+
+void DesktopBridge::registerForQml() {
+    qmlRegisterSingletonInstance("Parlevo.Desktop", 1, 0, "DesktopBridge", this);
+}
+
+QCoro::Task<QJsonValue> DesktopBridge::invoke(QString command, QJsonObject arguments) {
+    DesktopHost* host = m_host.data();
+    if (host == nullptr) {
+        throw HostCommandError(bridge_messages::kOutsideDesktop);
+    }
+    co_return co_await host->invoke(std::move(command), std::move(arguments));
+}
+
+QCoro::Task<> DesktopBridge::openExternalUrl(QString url) {
+    const auto openable = parseOpenableUrl(url);
+    if (!openable) {
+        throw HostCommandError(bridge_messages::kLinkScheme);
+    }
+    if (m_isDesktopRuntime) {
+        // The host checks the link again and starts the browser without a
+        // shell; it gets the text as the user clicked it.
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("url"), url);
+        co_await invoke(QStringLiteral("open_external_url"), std::move(arguments));
+        co_return;
+    }
+    if (!QDesktopServices::openUrl(*openable)) {
+        throw HostCommandError(bridge_messages::kLinkNotOpened);
+    }
+}
+
+QCoro::Task<> DesktopBridge::syncTrayMenuState(bool isAuthenticated, QString presencePreference) {
+    Q_UNUSED(isAuthenticated);
+    Q_UNUSED(presencePreference);
+    co_return;
+}
+
+QStringList DesktopBridge::launchUrls() const {
+    return m_host ? m_host->launchUrls() : QStringList();
+}
+
+void DesktopBridge::minimizeWindow() {
+    if (m_host) {
+        m_host->minimizeWindow();
+    }
+}
+
+void DesktopBridge::toggleMaximizeWindow() {
+    if (m_host) {
+        m_host->toggleMaximizeWindow();
+        readMaximized();
+    }
+}
+
+void DesktopBridge::startWindowDrag() {
+    if (m_host) {
+        m_host->startWindowDrag();
+    }
+}
+
+void DesktopBridge::closeWindow() {
+    if (m_host) {
+        m_host->closeWindow();
+    }
+}
+
+void DesktopBridge::bringToFront() {
+    DesktopHost* host = m_host.data();
+    if (host == nullptr) {
+        return;
+    }
+    attempt([host] {
+        if (host->isWindowMinimized().value_or(false)) {
+            host->unminimizeWindow();
+        }
+    });
+    attempt([host] { host->showWindow(); });
+    attempt([host] { host->focusWindow(); });
+    attempt([host] { host->requestUserAttention(); });
+    attempt([this] { readMaximized(); });
+    attempt([this] { readFocused(); });
+}
+
+void DesktopBridge::readMaximized() {
+    if (!m_host) {
+        return;
+    }
+    const std::optional<bool> maximized = m_host->isWindowMaximized();
+    if (maximized && *maximized != m_windowMaximized) {
+        m_windowMaximized = *maximized;
+        emit windowMaximizedChanged();
+    }
+}
+
+void DesktopBridge::readFocused() {
+    if (!m_host) {
+        return;
+    }
+    if (const std::optional<bool> focused = m_host->isWindowFocused()) {
+        setWindowFocused(*focused);
+    }
+}
+
+void DesktopBridge::setWindowFocused(bool focused) {
+    if (focused != m_windowFocused) {
+        m_windowFocused = focused;
+        emit windowFocusedChanged();
+    }
+}
+
+} // namespace parlevo::desktop

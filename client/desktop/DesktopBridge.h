@@ -12,6 +12,16 @@
 
 namespace parlevo::desktop {
 
+// The failure sentences the client shows as they are.
+namespace bridge_messages {
+inline const QString kOutsideDesktop =
+    QStringLiteral("Bu işlem yalnızca masaüstü uygulamasında kullanılabilir.");
+inline const QString kLinkScheme =
+    QStringLiteral("Yalnızca http veya https bağlantıları açılabilir.");
+inline const QString kLinkNotOpened =
+    QStringLiteral("Bağlantı açılamadı. Tarayıcı açılır pencereleri engelliyor olabilir.");
+} // namespace bridge_messages
+
 // The client's only door to the desktop host. Without a host (tests, a
 // client embedded elsewhere) every call behaves as the client does outside
 // the desktop application: window calls do nothing, commands fail or are
@@ -20,15 +30,21 @@ class DesktopBridge : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDesktopRuntime READ isDesktopRuntime CONSTANT)
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
+    Q_PROPERTY(bool windowFocused READ windowFocused NOTIFY windowFocusedChanged)
 
 public:
+    // `host` may be null; when given it must outlive the bridge or be
+    // destroyed as a QObject (the bridge then acts as if it had none).
     explicit DesktopBridge(DesktopHost* host, QObject* parent = nullptr);
 
-    // Makes this instance the `DesktopBridge` singleton of Parlevo.Desktop.
+    // Makes this instance the `DesktopBridge` singleton of Parlevo.Desktop;
+    // once per process, before the first view loads.
     void registerForQml();
 
-    bool isDesktopRuntime() const { return m_host != nullptr; }
+    bool isDesktopRuntime() const { return m_isDesktopRuntime; }
+    // The last known states; an unreadable state keeps the previous value.
     bool windowMaximized() const { return m_windowMaximized; }
+    bool windowFocused() const { return m_windowFocused; }
 
     // Outside the host: fails with HostCommandError.
     QCoro::Task<QJsonValue> invoke(QString command, QJsonObject arguments);
@@ -40,11 +56,13 @@ public:
     // Tray state; a no-op until the host has a tray.
     QCoro::Task<> syncTrayMenuState(bool isAuthenticated, QString presencePreference);
 
+    // The parlevo: links the process was launched with; none outside the host.
     QStringList launchUrls() const;
 
     Q_INVOKABLE void minimizeWindow();
     Q_INVOKABLE void toggleMaximizeWindow();
     Q_INVOKABLE void startWindowDrag();
+    // The host hides the window instead; the client keeps running.
     Q_INVOKABLE void closeWindow();
     // Unminimise, show, focus, ask for attention, each failure ignored.
     Q_INVOKABLE void bringToFront();
@@ -52,12 +70,17 @@ public:
 signals:
     void deepLinksReceived(const QStringList& urls);
     void windowMaximizedChanged();
+    void windowFocusedChanged();
 
 private:
     void readMaximized();
+    void readFocused();
+    void setWindowFocused(bool focused);
 
     QPointer<DesktopHost> m_host;
+    const bool m_isDesktopRuntime;
     bool m_windowMaximized = false;
+    bool m_windowFocused = false;
 };
 
 } // namespace parlevo::desktop

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "client/desktop/DesktopHost.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWindow>
+
+namespace parlevo::host {
+
+class CommandRouter;
+
+// The desktop host as the client sees it: the command router and the main
+// window. It exists before the window does (the client's context is built
+// first); until a window is attached, window calls do nothing and states
+// read as unknown.
+class HostDesktop : public desktop::DesktopHost {
+    Q_OBJECT
+
+public:
+    HostDesktop(CommandRouter& router, QStringList launchUrls, QObject* parent = nullptr);
+
+    void attachWindow(QWindow* window);
+    QWindow* window() const { return m_window; }
+
+    // Links handed over by a later launch: the window comes to the front,
+    // then the client gets the links (if any).
+    void receiveHandOff(const QStringList& urls);
+
+    QCoro::Task<QJsonValue> invoke(QString command, QJsonObject arguments) override;
+    QStringList launchUrls() const override { return m_launchUrls; }
+
+    void minimizeWindow() override;
+    void unminimizeWindow() override;
+    void showWindow() override;
+    void focusWindow() override;
+    void toggleMaximizeWindow() override;
+    void startWindowDrag() override;
+    void closeWindow() override;
+    void requestUserAttention() override;
+
+    std::optional<bool> isWindowFocused() const override;
+    std::optional<bool> isWindowVisible() const override;
+    std::optional<bool> isWindowMinimized() const override;
+    std::optional<bool> isWindowMaximized() const override;
+
+private:
+    CommandRouter& m_router;
+    QStringList m_launchUrls;
+    QPointer<QWindow> m_window;
+};
+
+} // namespace parlevo::host
