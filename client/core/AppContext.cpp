@@ -18,6 +18,9 @@
 #include "client/core/SettingsFile.h"
 #include "client/core/SettingsStore.h"
 #include "client/core/WindowSessionStorage.h"
+#include "client/core/shell/ToastStore.h"
+#include "client/desktop/DesktopBridge.h"
+#include "client/desktop/ExternalLinkStore.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -55,6 +58,9 @@ bool AppContext::isAcceptableServiceOrigin(const QUrl& origin) {
 AppContext::AppContext(Options options, QObject* parent)
     : QObject(parent)
     , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_toasts(std::make_unique<ToastStore>())
+    , m_desktop(std::make_unique<desktop::DesktopBridge>(options.desktopHost))
+    , m_externalLinks(std::make_unique<desktop::ExternalLinkStore>(*m_desktop))
     , m_sessionStorage(std::make_unique<SessionStorage>(
           options.credentials ? std::move(options.credentials) : defaultCredentials()))
     , m_windowStorage(std::make_unique<WindowSessionStorage>())
@@ -74,7 +80,7 @@ AppContext::AppContext(Options options, QObject* parent)
         m_api->authApi, *m_session,
         [this](const QString& inviteCode) { emit inviteRequested(inviteCode); },
         [this](const ApiError& error) {
-            emit errorToast(
+            m_toasts->error(
                 m_localizer->getErrorMessage(error, QStringLiteral("app.handoff.failed")));
         });
     m_realtime = std::make_unique<RealtimeStore>();
@@ -94,6 +100,7 @@ AppContext::~AppContext() {
 
 void AppContext::registerQmlTypes() {
     m_i18n->registerForQml();
+    m_desktop->registerForQml();
 }
 
 QCoro::Task<> AppContext::start() {

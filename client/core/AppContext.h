@@ -12,6 +12,12 @@
 
 class QNetworkAccessManager;
 
+namespace parlevo::desktop {
+class DesktopBridge;
+class DesktopHost;
+class ExternalLinkStore;
+} // namespace parlevo::desktop
+
 namespace parlevo::core {
 
 class ApiCatalogue;
@@ -27,6 +33,7 @@ class RealtimeStore;
 class SessionStorage;
 class SessionStore;
 class SettingsStore;
+class ToastStore;
 class WindowSessionStorage;
 
 // Owns the client's core services for the whole run and hands them to
@@ -44,6 +51,8 @@ public:
         std::optional<QString> settingsPath;
         std::unique_ptr<CredentialStore> credentials;
         std::optional<MessageCatalogue> catalogue;
+        // The desktop host the client runs in; none outside it.
+        desktop::DesktopHost* desktopHost = nullptr;
     };
 
     // https, or plain http only towards this machine.
@@ -71,15 +80,19 @@ public:
     HandoffExchange& handoff() const { return *m_handoff; }
     RealtimeStore& realtime() const { return *m_realtime; }
     HubClient& hub() const { return *m_hub; }
+    ToastStore& toasts() const { return *m_toasts; }
+    desktop::DesktopBridge& desktop() const { return *m_desktop; }
+    desktop::ExternalLinkStore& externalLinks() const { return *m_externalLinks; }
 
 signals:
-    // A text for an error toast (the toast store subscribes).
-    void errorToast(const QString& text);
     // An invite that arrived with a hand-off link, to be opened.
     void inviteRequested(const QString& inviteCode);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<ToastStore> m_toasts;
+    std::unique_ptr<desktop::DesktopBridge> m_desktop;
+    std::unique_ptr<desktop::ExternalLinkStore> m_externalLinks;
     std::unique_ptr<SessionStorage> m_sessionStorage;
     std::unique_ptr<WindowSessionStorage> m_windowStorage;
     std::unique_ptr<LogoutSequence> m_logoutSequence;

@@ -17,9 +17,11 @@ DevServiceProcess::~DevServiceProcess() {
 bool DevServiceProcess::start(quint16 port) {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(QStringLiteral(PARLEVO_DEVSERVICE_BIN),
-                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
-                      m_dir.path()});
+    QStringList arguments{QStringLiteral("--port"), QString::number(port),
+                          QStringLiteral("--data-dir"), m_dir.path()};
+    if (m_seedDemo)
+        arguments << QStringLiteral("--seed") << QStringLiteral("demo");
+    m_process->start(QStringLiteral(PARLEVO_DEVSERVICE_BIN), arguments);
     static const QRegularExpression ready(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
     QSignalSpy output(m_process.get(), &QProcess::readyReadStandardOutput);
@@ -78,8 +80,17 @@ DevServiceProcess::Account DevServiceProcess::signUp(const QString& username) {
                                 {QStringLiteral("version"), QStringLiteral("2026-01-01")}},
                     QJsonObject{{QStringLiteral("slug"), QStringLiteral("privacy-policy")},
                                 {QStringLiteral("version"), QStringLiteral("2026-01-01")}}}}};
-    const QJsonObject answer =
-        call("POST", QStringLiteral("/api/auth/register"), body).json.toObject();
+    return accountFrom(call("POST", QStringLiteral("/api/auth/register"), body));
+}
+
+DevServiceProcess::Account DevServiceProcess::signIn(const QString& username) {
+    const QJsonObject body{{QStringLiteral("identifier"), username},
+                           {QStringLiteral("password"), username + QStringLiteral("-demo-pass")}};
+    return accountFrom(call("POST", QStringLiteral("/api/auth/login"), body));
+}
+
+DevServiceProcess::Account DevServiceProcess::accountFrom(const Reply& reply) {
+    const QJsonObject answer = reply.json.toObject();
     const QJsonObject user = answer.value(QStringLiteral("user")).toObject();
     return {user.value(QStringLiteral("id")).toString(),
             answer.value(QStringLiteral("accessToken")).toString(),

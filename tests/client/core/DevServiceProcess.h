@@ -24,6 +24,8 @@ public:
         QJsonObject user;
     };
 
+    explicit DevServiceProcess(bool seedDemo = false)
+        : m_seedDemo(seedDemo) {}
     ~DevServiceProcess();
 
     // Port 0 takes any free port; a restart passes the previous one.
@@ -39,8 +41,13 @@ public:
     Reply call(const QByteArray& method, const QString& path, const QJsonValue& body = {},
                const QString& token = {});
     Account signUp(const QString& username);
+    // A demo account (seeded services only): ada, grace, alan, ...
+    Account signIn(const QString& username);
 
 private:
+    Account accountFrom(const Reply& reply);
+
+    bool m_seedDemo = false;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;

@@ -5,6 +5,7 @@
 #include "client/core/HandoffExchange.h"
 #include "client/core/SessionStore.h"
 #include "client/core/SettingsStore.h"
+#include "client/core/shell/ToastStore.h"
 #include "tests/client/core/TestHttpServer.h"
 
 #include <QFile>
@@ -58,12 +59,13 @@ private slots:
         QCOMPARE(context.apiClient().restBase(), QUrl(server.origin().toString() + "/api"));
         QCOMPARE(context.apiClient().hubUrl(), QUrl(server.origin().toString() + "/hubs/chat"));
 
-        QSignalSpy toasts(&context, &AppContext::errorToast);
         context.settings().setLocalePreference(QStringLiteral("tr"));
         QCoro::waitFor(context.handoff().take(QStringLiteral("abc"), std::nullopt));
 
-        QCOMPARE(toasts.count(), 1);
-        QCOMPARE(toasts.first().first().toString(), u"Masaüstü oturum aktarımı tamamlanamadı");
+        const auto& toasts = context.toasts().toasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().type, u"error");
+        QCOMPARE(toasts.first().message, u"Masaüstü oturum aktarımı tamamlanamadı");
     }
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace parlevo::core {
+class AppContext;
+class ApplicationRoot;
+} // namespace parlevo::core
+
+namespace parlevo::chat {
+
+class InviteOpener;
+class NavigationStore;
+class ServerStore;
+class Workspace;
+
+// The chat features' stores and flows for the whole run: it hands the
+// application root the signed-in workspace and the invite opener.
+class ChatContext : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString kWorkspaceView =
+        QStringLiteral("qrc:/qt/qml/Parlevo/Chat/qml/MainView.qml");
+
+    explicit ChatContext(core::AppContext& context, QObject* parent = nullptr);
+    ~ChatContext() override;
+
+    // Gives the root its workspace factory and invite opener.
+    void attach(core::ApplicationRoot& root);
+
+    ServerStore& servers() const { return *m_servers; }
+    NavigationStore& navigation() const { return *m_navigation; }
+    InviteOpener& invites() const { return *m_invites; }
+
+private:
+    core::AppContext& m_context;
+    std::unique_ptr<ServerStore> m_servers;
+    std::unique_ptr<NavigationStore> m_navigation;
+    std::unique_ptr<InviteOpener> m_invites;
+    core::ApplicationRoot* m_root = nullptr;
+};
+
+} // namespace parlevo::chat

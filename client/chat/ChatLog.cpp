@@ -1,0 +1,3 @@
+#include "client/chat/ChatLog.h"
+
+Q_LOGGING_CATEGORY(lcChat, "parlevo.chat")

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+
+namespace parlevo::chat {
+
+// The conversation the friends workspace selects on its own: the selected
+// one while it is still listed, else the most recently active one (last
+// message, else last update, newest first), else none (empty).
+QString defaultConversationId(const QJsonArray& conversations, const QString& selectedId);
+
+} // namespace parlevo::chat

@@ -1,0 +1,73 @@
+#include "client/chat/InviteOpener.h"
+
+#include "client/chat/ChatLog.h"
+#include "client/chat/Workspace.h"
+#include "client/core/ApiCatalogue.h"
+#include "client/core/ApiError.h"
+#include "client/core/AppContext.h"
+#include "client/core/Localizer.h"
+#include "client/core/shell/ToastStore.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace parlevo::chat {
+namespace {
+
+const QString kAlreadyMember = QStringLiteral("invites.already_member");
+
+} // namespace
+
+InviteOpener::InviteOpener(core::AppContext& context, CurrentWorkspace workspace, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_workspace(std::move(workspace)) {}
+
+QCoro::Task<> InviteOpener::openInvite(QString inviteCode) {
+    if (inviteCode.isEmpty() || m_inProgress.contains(inviteCode))
+        co_return;
+    m_inProgress.insert(inviteCode);
+    QPointer<InviteOpener> self(this);
+    core::Localizer& localizer = m_context.localizer();
+    core::ToastStore& toasts = m_context.toasts();
+
+    std::optional<core::ApiError> failure;
+    try {
+        const QJsonValue joined = co_await m_context.api().inviteApi.join(inviteCode);
+        const std::optional<Server> server = Server::fromJson(joined);
+        if (!server)
+            throw core::ApiError::local(QStringLiteral("client.invalid_response"));
+        if (Workspace* workspace = self ? m_workspace() : nullptr)
+            co_await workspace->openJoinedServer(server->id, server);
+        toasts.success(localizer.translate(QStringLiteral("app.invite.accepted")));
+        co_return;
+    } catch (const core::ApiError& error) {
+        failure = error;
+    } catch (const core::SessionEnded&) {
+        co_return;
+    }
+
+    if (failure->code == kAlreadyMember) {
+        try {
+            const QJsonValue invite = co_await m_context.api().inviteApi.get(inviteCode);
+            const QString serverId = invite.toObject().value(u"serverId").toString();
+            if (serverId.isEmpty())
+                throw core::ApiError::local(QStringLiteral("client.invalid_response"));
+            if (Workspace* workspace = self ? m_workspace() : nullptr)
+                co_await workspace->openJoinedServer(serverId, std::nullopt);
+            toasts.info(localizer.translate(QStringLiteral("app.invite.alreadyOpened")));
+            co_return;
+        } catch (const core::ApiError& error) {
+            qCWarning(lcChat) << "[app] invite lookup after join conflict failed";
+            failure = error;
+        } catch (const core::SessionEnded&) {
+            co_return;
+        }
+    }
+
+    if (self)
+        m_inProgress.remove(inviteCode);
+    toasts.error(localizer.getErrorMessage(*failure, QStringLiteral("app.invite.openFailed")));
+}
+
+} // namespace parlevo::chat

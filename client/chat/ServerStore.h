@@ -1,0 +1,84 @@
+#pragma once
+
+#include "client/chat/ServerRecords.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace parlevo::chat {
+
+// The servers of the signed-in user in the service's order (the order of
+// the server rail), which one is open, and the channels fetched so far.
+class ServerStore : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(QString activeServerId READ activeServerIdText NOTIFY activeServerChanged)
+    Q_PROPERTY(QString activeChannelId READ activeChannelIdText NOTIFY activeChannelChanged)
+    Q_PROPERTY(QString activeTextChannelId READ activeTextChannelIdText NOTIFY activeChannelChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, IconUrlRole, InitialsRole, ActiveRole };
+
+    explicit ServerStore(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Server>& servers() const { return m_servers; }
+    const Server* server(const QString& id) const;
+    QList<Channel> channels(const QString& serverId) const { return m_channels.value(serverId); }
+    const Channel* channel(const QString& serverId, const QString& channelId) const;
+
+    const std::optional<QString>& activeServerId() const { return m_activeServerId; }
+    const std::optional<QString>& activeChannelId() const { return m_activeChannelId; }
+    const std::optional<QString>& activeTextChannelId() const { return m_activeTextChannelId; }
+    QString activeServerIdText() const { return m_activeServerId.value_or(QString()); }
+    QString activeChannelIdText() const { return m_activeChannelId.value_or(QString()); }
+    QString activeTextChannelIdText() const { return m_activeTextChannelId.value_or(QString()); }
+
+    void setServers(QList<Server> servers);
+    void addServer(const Server& server);
+    // Replaces the server with the same id; nothing when it is not listed.
+    void updateServer(const Server& server);
+    void removeServer(const QString& serverId);
+    // The server opens on its first cached text channel.
+    void setActiveServer(const QString& serverId);
+    void setChannels(const QString& serverId, QList<Channel> channels);
+    // Members stay raw until the member list needs more than a cache.
+    void setMembers(const QString& serverId, QJsonArray members);
+    bool hasMembers(const QString& serverId) const { return m_members.contains(serverId); }
+    QJsonArray members(const QString& serverId) const { return m_members.value(serverId); }
+    void setActiveChannel(std::optional<QString> channelId);
+    void setActiveTextChannel(std::optional<QString> channelId);
+    void reset();
+
+signals:
+    void countChanged();
+    void activeServerChanged();
+    void activeChannelChanged();
+    void channelsChanged(const QString& serverId);
+
+private:
+    int rowOf(const QString& serverId) const;
+    std::optional<QString> firstTextChannel(const QString& serverId) const;
+    void setActive(std::optional<QString>& field, std::optional<QString> value);
+
+    QList<Server> m_servers;
+    QHash<QString, QList<Channel>> m_channels;
+    QHash<QString, QJsonArray> m_members;
+    std::optional<QString> m_activeServerId;
+    std::optional<QString> m_activeChannelId;
+    std::optional<QString> m_activeTextChannelId;
+};
+
+// The first letters of the first two words, upper-cased: the mark of a
+// server without an icon.
+QString serverInitials(const QString& name);
+
+} // namespace parlevo::chat

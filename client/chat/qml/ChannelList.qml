@@ -1,0 +1,67 @@
+import QtQuick
+import Parlevo.Core
+import Parlevo.Ui
+
+// The open server's channels; choosing one shows it in the centre.
+Rectangle {
+    id: list
+    required property var workspace
+    color: Theme.surfaceRaised
+
+    Text {
+        id: heading
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Theme.spacing * 4
+        text: list.workspace.activeServerName
+        color: Theme.textPrimary
+        font.pixelSize: Theme.fontTitle
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+    }
+
+    ListView {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: heading.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.spacing * 2
+        clip: true
+        spacing: Theme.spacing
+        model: list.workspace.channels
+
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            width: ListView.view.width
+            height: Theme.controlHeight
+            radius: Theme.radius
+            color: modelData.active ? Theme.accentSoft : area.containsMouse ? Theme.surfaceHover : "transparent"
+            border.width: activeFocus ? Theme.focusRingWidth : 0
+            border.color: Theme.focusRing
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.name
+            Keys.onReturnPressed: list.workspace.openChannel(modelData.id)
+
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: Theme.spacing * 3
+                anchors.rightMargin: Theme.spacing * 3
+                text: (row.modelData.type === "voice" ? "\u{1F50A} " : "# ") + row.modelData.name
+                color: row.modelData.active ? Theme.textPrimary : Theme.textBody
+                font.pixelSize: Theme.fontBody
+                elide: Text.ElideRight
+            }
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: list.workspace.openChannel(row.modelData.id)
+            }
+        }
+    }
+}

@@ -1,0 +1,245 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlevo.Core
+import Parlevo.Ui
+
+// The signed-in workspace: three columns above the bottom rail.
+Rectangle {
+    id: view
+    required property var workspace
+    color: Theme.surface
+
+    LoadingPanel {
+        anchors.fill: parent
+        visible: view.workspace.loading
+        z: 1
+    }
+
+    Item {
+        id: columns
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: rail.top
+        visible: !view.workspace.loading
+
+        Rectangle {
+            id: left
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: Theme.sideColumnWidth
+            color: Theme.surfaceRaised
+
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "empty"
+                mark: "NS"
+                title: I18n.t("app.page.memberPlaceholder.title")
+                body: I18n.t("app.page.memberPlaceholder.body")
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "server"
+                title: I18n.t("members.placeholder.title")
+                body: I18n.t("members.placeholder.body")
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "friends"
+                kicker: I18n.t("social.inbox.kicker")
+                title: I18n.t("social.inbox.title")
+                body: view.workspace.conversationCount > 0
+                      ? I18n.t("social.inbox.subtitle", { "count": view.workspace.conversationCount, "activeCount": 0 })
+                      : I18n.t("social.inbox.noConversationsBody")
+            }
+        }
+
+        Item {
+            id: centre
+            anchors.left: left.right
+            anchors.right: right.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "empty"
+                kicker: I18n.t("empty.kicker")
+                mark: "+"
+                title: I18n.t("empty.title")
+                body: I18n.t("empty.body")
+
+                Button {
+                    id: addServer
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: I18n.t("empty.addServer")
+                    Accessible.name: text
+                    contentItem: Text {
+                        text: addServer.text
+                        color: Theme.textOnAccent
+                        font.pixelSize: Theme.fontBody
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitHeight: Theme.controlHeight
+                        implicitWidth: Theme.controlHeight * 4
+                        radius: Theme.radius
+                        color: addServer.down ? Theme.accentLight : Theme.accent
+                        border.width: addServer.activeFocus ? Theme.focusRingWidth : 0
+                        border.color: Theme.focusRing
+                    }
+                }
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "friends"
+                kicker: I18n.t("social.inbox.kicker")
+                title: view.workspace.conversationCount > 0 ? I18n.t("social.inbox.title")
+                                                             : I18n.t("social.inbox.noConversationsTitle")
+                body: I18n.t("social.inbox.noConversationsBody")
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "server" && view.workspace.channelContent === "chat"
+                kicker: "# " + view.workspace.activeChannelName
+                title: I18n.t("chat.empty.title")
+                body: view.workspace.focusLine !== "" ? view.workspace.focusLine
+                                                      : I18n.t("app.page.serverFocusDefault")
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "server" && view.workspace.channelContent === "voiceRoom"
+                mark: "\u{1F50A}"
+                title: view.workspace.activeChannelName
+            }
+            Placeholder {
+                anchors.fill: parent
+                visible: view.workspace.region === "server" && view.workspace.channelContent === "waiting"
+                kicker: I18n.t("app.page.channelContent.readyKicker")
+                title: I18n.t("app.page.channelContent.waitingTitle")
+                body: I18n.t("app.page.channelContent.waitingBody")
+            }
+        }
+
+        Item {
+            id: right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: Theme.sideColumnWidth
+
+            ChannelList {
+                anchors.fill: parent
+                visible: view.workspace.region === "server"
+                workspace: view.workspace
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: view.workspace.region !== "server"
+                color: Theme.surfaceRaised
+                Placeholder {
+                    anchors.fill: parent
+                    visible: view.workspace.region === "empty"
+                    kicker: I18n.t("app.page.channelPlaceholder.kicker")
+                    title: I18n.t("app.page.channelPlaceholder.title")
+                    body: I18n.t("app.page.channelPlaceholder.body")
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: rail
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Theme.railHeight
+        color: Theme.surfaceSunken
+        visible: !view.workspace.loading
+
+        Rectangle {
+            id: notifications
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.spacing * 3
+            anchors.verticalCenter: parent.verticalCenter
+            width: Theme.controlHeight + Theme.spacing * 2
+            height: width
+            radius: Theme.radiusLarge
+            color: Theme.surfaceRaised
+            activeFocusOnTab: true
+            border.width: activeFocus ? Theme.focusRingWidth : 0
+            border.color: Theme.focusRing
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.t("notifications.center.aria")
+
+            Text {
+                anchors.centerIn: parent
+                text: "\u{1F514}"
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontBody
+            }
+            Rectangle {
+                visible: view.workspace.unreadNotificationCount > 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: Math.max(height, badge.implicitWidth + Theme.spacing * 2)
+                height: Theme.fontCaption + Theme.spacing * 2
+                radius: height / 2
+                color: Theme.danger
+                Text {
+                    id: badge
+                    anchors.centerIn: parent
+                    text: view.workspace.unreadNotificationCount > 99 ? "99+" : view.workspace.unreadNotificationCount
+                    color: Theme.textOnAccent
+                    font.pixelSize: Theme.fontCaption
+                }
+            }
+        }
+
+        ServerRail {
+            anchors.left: notifications.right
+            anchors.leftMargin: Theme.spacing * 4
+            anchors.verticalCenter: parent.verticalCenter
+            workspace: view.workspace
+        }
+
+        Row {
+            id: userPanel
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing * 4
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacing * 3
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Theme.controlHeight
+                height: width
+                radius: width / 2
+                color: Theme.accentSoft
+                Text {
+                    anchors.centerIn: parent
+                    text: view.workspace.userName.length > 0 ? view.workspace.userName.charAt(0).toUpperCase() : ""
+                    color: Theme.accentLight
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Theme.sideColumnWidth / 2)
+                text: view.workspace.userName
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontBody
+                elide: Text.ElideRight
+            }
+            LatencyBars {
+                anchors.verticalCenter: parent.verticalCenter
+                lit: view.workspace.latencyBars
+                variant: view.workspace.latencyVariant
+                tooltip: view.workspace.latencyTooltip
+            }
+        }
+    }
+}

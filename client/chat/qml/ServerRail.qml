@@ -1,0 +1,86 @@
+import QtQuick
+import Parlevo.Core
+import Parlevo.Ui
+
+// The home button, then one mark per server in the service's order.
+Row {
+    id: rail
+    required property var workspace
+    spacing: Theme.spacing * 2
+
+    component RailButton: Rectangle {
+        id: button
+        property string label
+        property string mark
+        property bool selected: false
+        signal activated
+
+        width: Theme.controlHeight + Theme.spacing * 2
+        height: width
+        radius: selected ? Theme.radius : Theme.radiusLarge
+        color: selected ? Theme.accent : area.containsMouse ? Theme.surfaceHover : Theme.surfaceRaised
+        border.width: activeFocus ? Theme.focusRingWidth : 0
+        border.color: Theme.focusRing
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: activated()
+        Keys.onReturnPressed: activated()
+        Keys.onSpacePressed: activated()
+
+        Text {
+            anchors.centerIn: parent
+            text: button.mark
+            color: button.selected ? Theme.textOnAccent : Theme.textPrimary
+            font.pixelSize: Theme.fontBody
+            font.weight: Font.DemiBold
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: button.activated()
+        }
+        ThemedToolTip {
+            visible: area.containsMouse
+            text: button.label
+        }
+    }
+
+    RailButton {
+        label: I18n.t("serverSidebar.homeAria")
+        mark: "\u2302"
+        selected: rail.workspace.region === "friends"
+        onActivated: rail.workspace.showHome()
+    }
+
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: Theme.borderWidth
+        height: Theme.controlHeight
+        color: Theme.border
+    }
+
+    ListView {
+        id: servers
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(contentWidth, rail.parent ? rail.parent.width / 2 : contentWidth)
+        height: Theme.controlHeight + Theme.spacing * 2
+        orientation: ListView.Horizontal
+        spacing: Theme.spacing * 2
+        clip: true
+        model: rail.workspace.servers
+        Accessible.name: I18n.t("serverSidebar.dockLabel")
+
+        delegate: RailButton {
+            required property string serverId
+            required property string name
+            required property string initials
+            required property bool active
+            label: name
+            mark: initials
+            selected: active && rail.workspace.region !== "friends"
+            onActivated: rail.workspace.openServer(serverId)
+        }
+    }
+}

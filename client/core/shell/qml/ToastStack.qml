@@ -1,0 +1,69 @@
+import QtQuick
+import Parlevo.Core
+import Parlevo.Ui
+
+// Outcome messages in arrival order; a click dismisses one.
+Column {
+    id: stack
+    required property var model
+    spacing: Theme.spacing * 2
+    width: Theme.toastWidth
+
+    Repeater {
+        model: stack.model
+
+        delegate: Rectangle {
+            id: card
+            required property string toastId
+            required property string message
+            required property string type
+            required property string mark
+
+            width: stack.width
+            height: row.implicitHeight + Theme.spacing * 6
+            radius: Theme.radius
+            color: Theme.surfaceRaised
+            border.width: Theme.borderWidth
+            border.color: type === "error" ? Theme.danger : type === "success" ? Theme.success : Theme.border
+
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: message
+
+            Row {
+                id: row
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: Theme.spacing * 3
+                spacing: Theme.spacing * 3
+
+                Rectangle {
+                    width: Theme.controlHeight * 2 / 3
+                    height: width
+                    radius: width / 2
+                    color: card.type === "error" ? Theme.danger : card.type === "success" ? Theme.success : Theme.accent
+                    Text {
+                        anchors.centerIn: parent
+                        text: card.mark
+                        color: Theme.textOnAccent
+                        font.pixelSize: Theme.fontCaption
+                        font.weight: Font.Bold
+                    }
+                }
+                Text {
+                    width: row.width - Theme.controlHeight * 2 / 3 - row.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.message
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: stack.model.remove(card.toastId)
+            }
+        }
+    }
+}

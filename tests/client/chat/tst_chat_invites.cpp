@@ -1,0 +1,125 @@
+#include "client/chat/InviteOpener.h"
+#include "client/core/Localizer.h"
+#include "client/core/shell/ToastStore.h"
+#include "tests/client/chat/ChatClient.h"
+#include "tests/client/core/TestHttpServer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace parlevo;
+
+namespace {
+
+test::CannedResponse json(int status, const QJsonValue& body) {
+    return {status, body.isArray() ? QJsonDocument(body.toArray()).toJson()
+                                   : QJsonDocument(body.toObject()).toJson()};
+}
+
+test::CannedResponse answer(const test::RecordedRequest& request) {
+    const QString path = request.path;
+    if (path == u"/api/invites/good/join")
+        return json(200, QJsonObject{{"id", "s1"}, {"name", "Studio"}});
+    if (path == u"/api/invites/member/join")
+        return json(409, QJsonObject{{"code", "invites.already_member"}, {"message", "raw"}});
+    if (path == u"/api/invites/member")
+        return json(200, QJsonObject{{"serverId", "s2"}, {"serverName", "Guild"}});
+    if (path == u"/api/servers/s2")
+        return json(200, QJsonObject{{"id", "s2"}, {"name", "Guild"}});
+    if (path == u"/api/invites/gone/join")
+        return json(404, QJsonObject{{"code", "invites.unknown_reason"}, {"message", "raw"}});
+    if (path.startsWith(u"/api/servers/") && path.endsWith(u"/channels")) {
+        const QString serverId = path.section(u'/', 3, 3);
+        return json(200, QJsonArray{QJsonObject{{"id", "voice-" + serverId},
+                                                {"serverId", serverId},
+                                                {"name", "Lounge"},
+                                                {"type", "voice"},
+                                                {"position", 0}},
+                                    QJsonObject{{"id", "text-" + serverId},
+                                                {"serverId", serverId},
+                                                {"name", "general"},
+                                                {"type", "text"},
+                                                {"position", 1}}});
+    }
+    return json(200, QJsonArray());
+}
+
+} // namespace
+
+class TestInvites : public QObject {
+    Q_OBJECT
+
+    test::TestHttpServer service;
+    std::unique_ptr<test::ChatClient> client;
+    std::unique_ptr<chat::Workspace> workspace;
+    std::unique_ptr<chat::InviteOpener> invites;
+
+    QString text(const char* key) {
+        return client->context->localizer().translate(QString::fromLatin1(key));
+    }
+    core::ToastStore::Toast lastToast() { return client->context->toasts().toasts().last(); }
+    void open(const QString& code) { QCoro::waitFor(invites->openInvite(code)); }
+
+private slots:
+    void init() {
+        service.setHandler(answer);
+        client = std::make_unique<test::ChatClient>(service.origin());
+        client->signIn(QJsonObject{{"id", "u1"}, {"username", "ada"}},
+                       test::makeToken(QDateTime::currentSecsSinceEpoch() + 3600), "refresh");
+        workspace = client->workspace();
+        invites = std::make_unique<chat::InviteOpener>(*client->context,
+                                                       [this] { return workspace.get(); });
+    }
+
+    void cleanup() {
+        invites.reset();
+        workspace.reset();
+        client.reset();
+    }
+
+    void joinedInviteOpensTheServerOnce() {
+        const int before = service.countOf("/api/invites/good/join");
+        open("good");
+        const chat::ServerStore& servers = client->chat->servers();
+        QCOMPARE(servers.activeServerIdText(), "s1");
+        QCOMPARE(servers.activeTextChannelIdText(), "text-s1");
+        QCOMPARE(servers.activeChannelIdText(), "text-s1");
+        QCOMPARE(lastToast().type, "success");
+        QCOMPARE(lastToast().message, text("app.invite.accepted"));
+
+        open("good"); // the same link again: nothing
+        QCOMPARE(service.countOf("/api/invites/good/join"), before + 1);
+    }
+
+    void alreadyJoinedInviteOpensTheServerWithANotice() {
+        open("member");
+        QCOMPARE(client->chat->servers().activeServerIdText(), "s2");
+        QVERIFY(client->chat->servers().server("s2"));
+        QCOMPARE(lastToast().type, "info");
+        QCOMPARE(lastToast().message, text("app.invite.alreadyOpened"));
+        QVERIFY(invites->isInProgress("member"));
+    }
+
+    void failedInviteCanBeTriedAgain() {
+        const int before = service.countOf("/api/invites/gone/join");
+        open("gone");
+        QCOMPARE(lastToast().type, "error");
+        QCOMPARE(lastToast().message, text("app.invite.openFailed"));
+        QVERIFY(!invites->isInProgress("gone"));
+        open("gone");
+        QCOMPARE(service.countOf("/api/invites/gone/join"), before + 2);
+    }
+
+    void deliveriesWhileOneRunsCollapse() {
+        const int before = service.countOf("/api/invites/good/join");
+        auto first = invites->openInvite("good");
+        auto second = invites->openInvite("good");
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(service.countOf("/api/invites/good/join"), before + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvites)
+#include "tst_chat_invites.moc"

@@ -1,0 +1,151 @@
+#include "client/chat/ChannelContent.h"
+#include "client/chat/ConversationSelection.h"
+#include "client/chat/ServerStore.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace parlevo;
+using chat::Channel;
+using chat::ChannelContent;
+
+namespace {
+
+chat::Server server(const QString& id, const QString& name = "Server") {
+    return *chat::Server::fromJson(QJsonObject{{"id", id}, {"name", name}});
+}
+
+Channel channel(const QString& id, const QString& type, const QString& topic = {}) {
+    QJsonObject object{{"id", id}, {"serverId", "s1"}, {"name", id}, {"type", type}};
+    if (!topic.isNull())
+        object.insert("topic", topic);
+    return *Channel::fromJson(object);
+}
+
+} // namespace
+
+class TestChatStores : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordsRejectWhatTheyCannotShow_data() {
+        QTest::addColumn<QJsonObject>("channel");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("text") << QJsonObject{{"id", "c"}, {"serverId", "s"}, {"type", "text"}}
+                              << true;
+        QTest::newRow("unknown type")
+            << QJsonObject{{"id", "c"}, {"serverId", "s"}, {"type", "stage"}} << false;
+        QTest::newRow("no id") << QJsonObject{{"serverId", "s"}, {"type", "voice"}} << false;
+        QTest::newRow("id of the wrong type")
+            << QJsonObject{{"id", 7}, {"serverId", "s"}, {"type", "voice"}} << false;
+    }
+
+    void recordsRejectWhatTheyCannotShow() {
+        QFETCH(QJsonObject, channel);
+        QFETCH(bool, accepted);
+        QCOMPARE(Channel::fromJson(channel).has_value(), accepted);
+        QVERIFY(!chat::Server::fromJson(QJsonObject{{"id", "s"}}).has_value());
+        const auto servers = chat::recordsFromJson<chat::Server>(
+            QJsonArray{QJsonObject{{"id", "a"}, {"name", "A"}}, "junk", QJsonObject{}});
+        QCOMPARE(servers.size(), 1);
+    }
+
+    void serverStoreKeepsTheSelectionConsistent() {
+        chat::ServerStore store;
+        QAbstractItemModelTester tester(&store);
+        QSignalSpy active(&store, &chat::ServerStore::activeServerChanged);
+        store.setServers({server("s1", "Parlevo Studio"), server("s2")});
+        store.setChannels("s1", {channel("voice", "voice"), channel("general", "text")});
+
+        store.setActiveServer("s1");
+        QCOMPARE(store.activeChannelIdText(), "general");
+        QCOMPARE(store.activeTextChannelIdText(), "general");
+        QVERIFY(store.data(store.index(0), chat::ServerStore::ActiveRole).toBool());
+        QCOMPARE(store.data(store.index(0), chat::ServerStore::InitialsRole).toString(), "PS");
+
+        store.setActiveServer("s1"); // nothing new
+        QCOMPARE(active.count(), 1);
+
+        store.addServer(server("s1", "Renamed")); // known id: replaced in place
+        QCOMPARE(store.rowCount(), 2);
+        QCOMPARE(store.server("s1")->name, "Renamed");
+
+        store.removeServer("s1");
+        QCOMPARE(store.rowCount(), 1);
+        QVERIFY(!store.activeServerId());
+        QVERIFY(!store.activeChannelId());
+        QVERIFY(store.channels("s1").isEmpty());
+    }
+
+    void serverInitials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "weekend gamers"
+                                   << "WG";
+        QTest::newRow("three words") << "The Big Room"
+                                     << "TB";
+        QTest::newRow("spaces") << "  solo  "
+                                << "S";
+        QTest::newRow("turkish") << "ılık çay"
+                                 << "IÇ";
+    }
+
+    void serverInitials() {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(chat::serverInitials(name), initials);
+    }
+
+    void channelContentFirstMatchWins() {
+        const Channel text = channel("t", "text");
+        const Channel voice = channel("v", "voice");
+        using Input = chat::ChannelContentInput;
+        QCOMPARE(chat::chooseChannelContent(Input{true, true, &text, &text}),
+                 ChannelContent::ScreenShare);
+        QCOMPARE(chat::chooseChannelContent(Input{true, false, &voice, &text}),
+                 ChannelContent::VoiceRoom);
+        QCOMPARE(chat::chooseChannelContent(Input{false, false, nullptr, &text}),
+                 ChannelContent::Chat);
+        QCOMPARE(chat::chooseChannelContent(Input{false, false, nullptr, nullptr}),
+                 ChannelContent::Waiting);
+
+        QCOMPARE(chat::serverFocusLine({channel("a", "text"), channel("b", "voice", "not text"),
+                                        channel("c", "text", " Mock-ups ")}),
+                 std::optional<QString>("Mock-ups"));
+        QVERIFY(!chat::serverFocusLine({channel("a", "text", "  ")}));
+    }
+
+    void defaultConversation_data() {
+        QTest::addColumn<QJsonArray>("conversations");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("chosen");
+        const QJsonObject old{{"id", "old"}, {"lastMessageAt", "2026-01-01T10:00:00Z"}};
+        const QJsonObject recent{{"id", "recent"},
+                                 {"lastMessageAt", QJsonValue::Null},
+                                 {"updatedAt", "2026-03-01T10:00:00Z"}};
+        const QJsonObject undated{{"id", "undated"}};
+        QTest::newRow("empty") << QJsonArray{} << "gone"
+                               << "";
+        QTest::newRow("newest first") << QJsonArray{old, recent} << ""
+                                      << "recent";
+        QTest::newRow("selection kept") << QJsonArray{old, recent} << "old"
+                                        << "old";
+        QTest::newRow("stale selection") << QJsonArray{undated, old} << "gone"
+                                         << "old";
+        QTest::newRow("only undated") << QJsonArray{undated} << ""
+                                      << "undated";
+    }
+
+    void defaultConversation() {
+        QFETCH(QJsonArray, conversations);
+        QFETCH(QString, selected);
+        QFETCH(QString, chosen);
+        QCOMPARE(chat::defaultConversationId(conversations, selected), chosen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatStores)
+#include "tst_chat_stores.moc"

@@ -1,0 +1,95 @@
+#include "client/core/RealtimeStore.h"
+#include "tests/client/chat/ChatClient.h"
+#include "tests/client/core/DevServiceProcess.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace parlevo;
+using Status = core::RealtimeStore::HubConnectionStatus;
+
+namespace {
+
+// Whether the hub delivered a NewMessage with this id.
+bool delivered(const QSignalSpy& events, const QString& messageId) {
+    for (const QList<QVariant>& event : events) {
+        if (event.at(0).toString() == u"NewMessage" &&
+            event.at(1).toJsonArray().at(0).toObject().value(u"id").toString() == messageId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The signed-in workspace against the real development service with its
+// demo data: ada signs in, grace writes.
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+    test::DevServiceProcess service{true};
+    test::DevServiceProcess::Account grace;
+
+    QString sendAsGrace(const QString& channelId, const QString& content) {
+        const auto reply = service.call("POST", "/api/channels/" + channelId + "/messages",
+                                        QJsonObject{{"content", content}}, grace.accessToken);
+        return reply.json.toObject().value("id").toString();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(service.start());
+        grace = service.signIn("grace");
+        QVERIFY(!grace.accessToken.isEmpty());
+    }
+
+    void startupOpensTheFirstServerLiveAndSurvivesAServiceRestart() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        QSignalSpy events(&ada.context->hub(), &core::HubClient::eventReceived);
+
+        auto workspace = ada.workspace();
+        QVERIFY(workspace->isLoading());
+        QCoro::waitFor(workspace->start());
+        QVERIFY(!workspace->isLoading());
+
+        const chat::ServerStore& servers = ada.chat->servers();
+        QCOMPARE(servers.rowCount(), 2);
+        QCOMPARE(servers.activeServerIdText(), servers.servers().first().id);
+        QCOMPARE(workspace->region(), "server");
+        QCOMPARE(workspace->channelContent(), chat::ChannelContent::Chat);
+        QCOMPARE(workspace->activeChannelName(), "general");
+        QCOMPARE(ada.context->realtime().status(), Status::Connected);
+
+        const QString channelId = servers.activeTextChannelIdText();
+        const QString first = sendAsGrace(channelId, "hello ada");
+        QVERIFY(!first.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(delivered(events, first), 10000);
+
+        // The service goes away: the client reconnects on its own and joins
+        // its groups again.
+        service.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(ada.context->realtime().status(), Status::Connecting, 10000);
+        QVERIFY(service.restart());
+        QTRY_COMPARE_WITH_TIMEOUT(ada.context->realtime().status(), Status::Connected, 30000);
+        grace = service.signIn("grace");
+        const QString second = sendAsGrace(channelId, "still there?");
+        QTRY_VERIFY_WITH_TIMEOUT(delivered(events, second), 10000);
+    }
+
+    void signOutTearsTheLiveConnectionDown() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        QCOMPARE(ada.context->realtime().status(), Status::Connected);
+
+        workspace.reset();
+        QTRY_COMPARE(ada.context->realtime().status(), Status::Disconnected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkspace)
+#include "tst_chat_workspace.moc"
