@@ -5,6 +5,7 @@
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
 #include "client/core/AppContext.h"
+#include "client/core/HubEventDispatcher.h"
 #include "client/core/LogoutSequence.h"
 #include "client/core/shell/ApplicationRoot.h"
 
@@ -18,6 +19,8 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
         return m_root ? qobject_cast<Workspace*>(m_root->workspace()) : nullptr;
     });
+    connect(&context.hubEvents(), &core::HubEventDispatcher::serverLost, m_servers.get(),
+            &ServerStore::removeServer);
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
         m_navigation->reset();

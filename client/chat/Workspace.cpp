@@ -8,6 +8,7 @@
 #include "client/core/ApiError.h"
 #include "client/core/AppContext.h"
 #include "client/core/HubClient.h"
+#include "client/core/HubEventDispatcher.h"
 #include "client/core/HubLatencyIndicator.h"
 #include "client/core/RealtimeStore.h"
 #include "client/core/SessionStore.h"
@@ -18,6 +19,12 @@ namespace parlevo::chat {
 namespace {
 
 const QString kCreateInvites = QStringLiteral("CreateInvites");
+
+// Events after which a server's structure is fetched again.
+bool changesServerStructure(const QString& event) {
+    return event == u"ChannelLayoutChanged" || event == u"ServerRolesChanged" ||
+           event == u"ServerMembersChanged" || event == u"ServerUpdated";
+}
 
 } // namespace
 
@@ -38,6 +45,8 @@ Workspace::Workspace(core::AppContext& context, ServerStore& servers, Navigation
             &Workspace::latencyChanged);
     connect(&m_context.realtime(), &core::RealtimeStore::latencyMsChanged, this,
             &Workspace::latencyChanged);
+    connect(&m_context.hubEvents(), &core::HubEventDispatcher::eventDispatched, this,
+            &Workspace::applyHubEvent);
     connect(&m_servers, &QAbstractItemModel::modelReset, this, &Workspace::cacheInviteMembers);
     connect(&m_servers, &QAbstractItemModel::rowsInserted, this, &Workspace::cacheInviteMembers);
 }
@@ -223,6 +232,22 @@ QCoro::Task<> Workspace::refreshServerStructure(QString serverId) {
     const std::optional<QString>& active = m_servers.activeChannelId();
     if (!active || !allIds.contains(*active))
         m_servers.setActiveChannel(firstText);
+}
+
+void Workspace::applyHubEvent(const QString& name, const QJsonObject& payload) {
+    if (!changesServerStructure(name))
+        return;
+    const QString serverId = payload.value(u"serverId").toString();
+    if (!m_servers.server(serverId))
+        return;
+    [](QPointer<Workspace> self, QString serverId) -> QCoro::Task<> {
+        try {
+            co_await self->refreshServerStructure(serverId);
+        } catch (const core::ApiError& error) {
+            qCWarning(lcChat) << "[app] server structure refresh failed:" << error.code;
+        } catch (const core::SessionEnded&) {
+        }
+    }(this, serverId);
 }
 
 void Workspace::openServer(const QString& serverId) {

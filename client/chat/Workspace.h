@@ -96,6 +96,7 @@ private:
     QCoro::Task<int> loadNotificationSnapshot();
     QCoro::Task<QJsonValue> loadFriendsOverview();
     QCoro::Task<QJsonArray> loadConversations();
+    void applyHubEvent(const QString& name, const QJsonObject& payload);
     void cacheInviteMembers();
     void setLoading(bool loading);
 

@@ -80,6 +80,7 @@ public:
     HandoffExchange& handoff() const { return *m_handoff; }
     RealtimeStore& realtime() const { return *m_realtime; }
     HubClient& hub() const { return *m_hub; }
+    HubEventDispatcher& hubEvents() const { return *m_hubEvents; }
     ToastStore& toasts() const { return *m_toasts; }
     desktop::DesktopBridge& desktop() const { return *m_desktop; }
     desktop::ExternalLinkStore& externalLinks() const { return *m_externalLinks; }

@@ -161,7 +161,9 @@ void HubEventDispatcher::dispatch(const QString& name, const QJsonArray& argumen
         return;
     }
     m_current = name;
-    (this->*(binding->handler))(first.toObject());
+    const QJsonObject payload = first.toObject();
+    (this->*(binding->handler))(payload);
+    emit eventDispatched(name, payload);
 }
 
 void HubEventDispatcher::awaitingStore(const QJsonObject&) {
@@ -211,9 +213,10 @@ void HubEventDispatcher::onServerBanStateChanged(const QJsonObject& payload) {
 }
 
 void HubEventDispatcher::removeServer(const QString& serverId) {
-    // The voice room, the active channel and the server list join in once
-    // their stores exist; the hub group is left now.
+    // The hub group is left here; the stores that list the server listen
+    // for serverLost.
     ignoringFailures(m_hub.leaveServer(serverId));
+    emit serverLost(serverId);
 }
 
 void HubEventDispatcher::onPlatformAccessRevoked(const QJsonObject&) {

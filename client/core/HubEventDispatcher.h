@@ -35,6 +35,13 @@ public:
     static QStringList eventNames();
     void dispatch(const QString& name, const QJsonArray& arguments);
 
+signals:
+    // A well-formed event, after the core's own handling; feature stores
+    // outside the core take theirs from here.
+    void eventDispatched(const QString& name, const QJsonObject& payload);
+    // The signed-in user no longer belongs to the server (removed or banned).
+    void serverLost(const QString& serverId);
+
 private:
     using Handler = void (HubEventDispatcher::*)(const QJsonObject& payload);
     struct Binding;

@@ -78,6 +78,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(delivered(events, second), 10000);
     }
 
+    void layoutChangesReachTheOpenServer() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        const chat::ServerStore& servers = ada.chat->servers();
+        const QString serverId = servers.activeServerIdText();
+        const qsizetype before = servers.channels(serverId).size();
+
+        // Someone else with the right to do so adds a channel.
+        const auto created = service.call("POST", "/api/servers/" + serverId + "/channels",
+                                          QJsonObject{{"name", "announcements"}, {"type", "text"}},
+                                          grace.accessToken);
+        QVERIFY2(created.status == 200 || created.status == 201,
+                 qPrintable(QString::number(created.status)));
+        QTRY_COMPARE_WITH_TIMEOUT(servers.channels(serverId).size(), before + 1, 10000);
+    }
+
     void signOutTearsTheLiveConnectionDown() {
         test::ChatClient ada(service.origin());
         const auto account = service.signIn("ada");
