@@ -122,9 +122,11 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(test::run(f.client.hub.joinServer(QStringLiteral("s1"))));
         QTRY_COMPARE(f.client.hub.joinedServerIds(), QSet<QString>{"s1"});
+        QSignalSpy lost(&f.dispatcher, &core::HubEventDispatcher::serverLost);
         f.send(event, {{QStringLiteral("serverId"), QStringLiteral("s1")},
                        {QStringLiteral("userId"), user},
                        {QStringLiteral("isActive"), active}});
+        QCOMPARE(lost.count(), leaves ? 1 : 0);
         if (leaves)
             QTRY_COMPARE(f.peer.calls.value(1), QStringLiteral("LeaveServer s1"));
         // A sync after the event shows whether the server is still wanted.
