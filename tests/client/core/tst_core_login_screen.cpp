@@ -120,8 +120,9 @@ class TestLoginScreen : public QObject {
 
     std::unique_ptr<Screen> show(QSize size = QSize(1280, 800)) {
         auto screen = std::make_unique<Screen>(*m_engine, m_localizer, size);
+        screen->view.requestActivate();
         if (screen->view.status() != QQuickView::Ready ||
-            !QTest::qWaitForWindowExposed(&screen->view))
+            !QTest::qWaitForWindowActive(&screen->view))
             return nullptr;
         return screen;
     }
