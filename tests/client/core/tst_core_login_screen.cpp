@@ -284,6 +284,8 @@ private slots:
         QQuickItem* card = s->item("loginCard");
         const QRectF cardArea = card->mapRectToScene(card->boundingRect());
         QVERIFY(window.contains(cardArea));
+        // Only the longer registration form needs the card to scroll.
+        QCOMPARE(s->item("cardScrollBar")->isVisible(), registering);
         QQuickItem* hero = s->item("hero");
         QCOMPARE(hero->isVisible(), size.width() >= 1280);
         if (hero->isVisible()) {

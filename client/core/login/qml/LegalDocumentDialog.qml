@@ -52,7 +52,9 @@ Popup {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             id: dialogScrollBar
-            policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            objectName: "dialogScrollBar"
+            policy: ScrollBar.AlwaysOn
+            visible: scroller.contentHeight > scroller.height + 1
             contentItem: Rectangle {
                 implicitWidth: Theme.spacing * 1.5
                 radius: width / 2

@@ -231,7 +231,8 @@ Rectangle {
         }
 
         width: screen.cardWidth
-        height: Math.min(cardContent.implicitHeight + padding * 2, screen.height - Theme.spacing * 8)
+        height: Math.min(cardContent.implicitHeight + padding * 2 + Theme.borderWidth * 2,
+                         screen.height - Theme.spacing * 8)
         // Positioned rather than anchored: switching anchors on the fly
         // would stretch the card between the old and the new one.
         x: screen.showHero ? screen.width - screen.margin - width : (screen.width - width) / 2
@@ -254,7 +255,9 @@ Rectangle {
             // reads as one that continues.
             ScrollBar.vertical: ScrollBar {
                 id: cardScrollBar
-                policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                objectName: "cardScrollBar"
+                policy: ScrollBar.AlwaysOn
+                visible: scroller.contentHeight > scroller.height + 1
                 contentItem: Rectangle {
                     implicitWidth: Theme.spacing * 1.5
                     radius: width / 2
