@@ -7,6 +7,7 @@
 #include "tests/client/core/ApiHarness.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -64,6 +65,9 @@ struct Screen {
         view.show();
     }
 
+    // Rendering a frame runs the layout still pending from the last change.
+    QImage settle() { return view.grabWindow(); }
+
     QQuickItem* item(const QString& name, QQuickItem* from = nullptr) {
         from = from ? from : view.contentItem();
         if (from->objectName() == name)
@@ -77,6 +81,7 @@ struct Screen {
     }
 
     void click(QQuickItem* target) {
+        settle();
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
@@ -95,7 +100,9 @@ struct Screen {
 
     bool openRegistration() {
         form->switchMode();
-        return QTest::qWaitFor([this] { return !form->legalDocuments().isEmpty(); });
+        const bool loaded = QTest::qWaitFor([this] { return !form->legalDocuments().isEmpty(); });
+        settle();
+        return loaded;
     }
 
     test::ApiHarness harness;
@@ -273,12 +280,13 @@ private slots:
         if (registering)
             QVERIFY(s->openRegistration());
         QTRY_COMPARE(s->view.rootObject()->size().toSize(), size);
+        const QImage frame = s->settle();
 
         if (const QString folder = qEnvironmentVariable("PARLEVO_LOGIN_SHOTS"); !folder.isEmpty()) {
             QDir().mkpath(folder);
-            s->view.grabWindow().save(
-                folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
-                QStringLiteral(".png"));
+            frame.save(folder + u'/' +
+                       QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                       QStringLiteral(".png"));
         }
         const QRectF window(QPointF(0, 0), QSizeF(size));
         QQuickItem* card = s->item("loginCard");
