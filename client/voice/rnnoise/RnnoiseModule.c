@@ -1,5 +1,6 @@
 #include "RnnoiseModule.h"
 
+#include "RnnoiseKernels.h"
 #include "rnnoise_wasm.h"
 #include "wasm-rt-impl.h"
 
@@ -96,6 +97,12 @@ int parlevo_rnnoise_process(ParlevoRnnoise* rnnoise, float* frame) {
     }
     pthread_mutex_unlock(&runtime_lock);
     return trap;
+}
+
+void parlevo_rnnoise_use_translated_kernels(int translated) {
+    pthread_mutex_lock(&runtime_lock);
+    parlevo_rnnoise_translated_kernels = translated;
+    pthread_mutex_unlock(&runtime_lock);
 }
 
 void parlevo_rnnoise_destroy(ParlevoRnnoise* rnnoise) {

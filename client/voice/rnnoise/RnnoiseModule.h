@@ -17,6 +17,11 @@ ParlevoRnnoise* parlevo_rnnoise_create(void);
  * Returns 0 on success, the module's trap code otherwise. */
 int parlevo_rnnoise_process(ParlevoRnnoise* rnnoise, float* frame);
 
+/* Nonzero runs the module's hot kernels exactly as translated instead of
+ * their native versions, in every instance; for tests that check the two
+ * agree. */
+void parlevo_rnnoise_use_translated_kernels(int translated);
+
 void parlevo_rnnoise_destroy(ParlevoRnnoise* rnnoise);
 
 #ifdef __cplusplus

@@ -1,10 +1,14 @@
+#include "RnnoiseModule.h"
 #include "TestSpeech.h"
 #include "client/voice/FrameDenoiser.h"
 #include "client/voice/Rnnoise.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace parlevo::voice;
 using namespace parlevo::voice::testing;
@@ -87,6 +91,33 @@ private slots:
         const double change = decibels(energy(cleaned, pad, end) / energy(m_speech, pad, end));
         qInfo("clean speech energy change: %+.2f dB", change);
         QVERIFY2(std::abs(change) <= 3.0, qPrintable(QString::number(change)));
+    }
+
+    // The native kernels must round exactly as the module does: speech in
+    // noise through one instance of each, compared bit for bit.
+    void nativeKernelsMatchTheTranslation() {
+        auto native = Rnnoise::create();
+        auto translated = Rnnoise::create();
+        QVERIFY(native && translated);
+        const auto reset = qScopeGuard([] { parlevo_rnnoise_use_translated_kernels(0); });
+        FrameSamples a;
+        FrameSamples b;
+        int voiced = 0;
+        for (std::size_t at = 0; at + NoiseFrameSize <= m_speech.size(); at += NoiseFrameSize) {
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                a[i] = m_speech[at + i] + m_noise[at + i];
+            }
+            b = a;
+            parlevo_rnnoise_use_translated_kernels(0);
+            QVERIFY(denoiseFrame(*native, a));
+            parlevo_rnnoise_use_translated_kernels(1);
+            QVERIFY(denoiseFrame(*translated, b));
+            QVERIFY2(std::memcmp(a.data(), b.data(), sizeof a) == 0,
+                     qPrintable(QStringLiteral("frame at sample %1").arg(at)));
+            voiced += std::any_of(a.begin(), a.end(), [](float s) { return std::abs(s) > 0.05f; });
+        }
+        // Not a trivially silent comparison.
+        QVERIFY(voiced > 50);
     }
 
     void rejectsFramesOfOtherLengths() {
