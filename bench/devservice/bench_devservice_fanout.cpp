@@ -20,6 +20,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 using namespace devservice;
@@ -27,7 +28,7 @@ using namespace devservice;
 namespace {
 
 int clientCount = 50;
-constexpr int messageCount = 3000;
+int messageCount = 3000;
 constexpr int inFlight = 6;
 
 struct Setup {
@@ -91,6 +92,103 @@ private:
     QSemaphore m_ready;
 };
 
+// Finds the message number in a NewMessage record without building a JSON
+// document, or answers -1. Parsing every delivery in full would make the 50
+// in-process clients, not the service, the thing being measured.
+int scannedIndex(QStringView record) {
+    if (!record.contains(u"\"target\":\"NewMessage\""))
+        return -1;
+    constexpr QStringView marker = u"\"content\":\"bench ";
+    const qsizetype at = record.indexOf(marker);
+    if (at < 0)
+        return -1;
+    int value = 0;
+    qsizetype i = at + marker.size();
+    const qsizetype first = i;
+    for (; i < record.size() && record.at(i).isDigit() && i - first < 9; ++i)
+        value = value * 10 + record.at(i).digitValue();
+    return i > first ? value : -1;
+}
+
+// The hub clients, on a thread of their own so that reading their sockets
+// does not hold up the sender. One of them parses every record in full and
+// checks the payload; the others only find the message number.
+class ReceiverThread : public QThread {
+public:
+    ReceiverThread(const Setup& setup, const QElapsedTimer& clock)
+        : m_setup(setup)
+        , m_clock(clock) {}
+
+    std::atomic<qint64> deliveries{0};
+    std::atomic<int> malformed{0};
+    // (message index, receipt time); read only after the thread has finished.
+    std::vector<std::pair<int, qint64>> receipts;
+
+    void waitReady() { m_ready.acquire(); }
+
+protected:
+    void run() override {
+        receipts.reserve(static_cast<size_t>(messageCount) * clientCount);
+        int joined = 0;
+        std::vector<std::unique_ptr<QWebSocket>> clients;
+        for (int i = 1; i <= clientCount; ++i) {
+            auto socket = std::make_unique<QWebSocket>();
+            QWebSocket* raw = socket.get();
+            const bool checks = i == 1;
+            QObject::connect(raw, &QWebSocket::connected, raw, [this, raw] {
+                raw->sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+                raw->sendTextMessage(QStringLiteral("{\"type\":1,\"invocationId\":\"1\",\"target\":"
+                                                    "\"JoinChannel\",\"arguments\":[\"%1\"]}\x1e")
+                                         .arg(m_setup.channelId));
+            });
+            QObject::connect(raw, &QWebSocket::textMessageReceived, raw,
+                             [this, checks, &joined](const QString& text) {
+                                 for (const auto record :
+                                      QStringView(text).tokenize(QChar(0x1e), Qt::SkipEmptyParts)) {
+                                     const int index = scannedIndex(record);
+                                     if (index < 0 || checks) {
+                                         const auto message =
+                                             QJsonDocument::fromJson(record.toUtf8()).object();
+                                         if (message.value("type").toInt() == 3) {
+                                             if (message.contains("error"))
+                                                 ++malformed;
+                                             else if (++joined == clientCount)
+                                                 m_ready.release();
+                                         }
+                                         if (index >= 0 && !wellFormed(message, index))
+                                             ++malformed;
+                                     }
+                                     if (index >= 0 && index < messageCount) {
+                                         receipts.emplace_back(index, m_clock.nsecsElapsed());
+                                         ++deliveries;
+                                     }
+                                 }
+                             });
+            QUrl url = m_setup.origin;
+            url.setScheme("ws");
+            url.setPath("/hubs/chat");
+            url.setQuery("access_token=" + m_setup.tokens.at(i));
+            raw->open(url);
+            clients.push_back(std::move(socket));
+        }
+        exec();
+    }
+
+private:
+    bool wellFormed(const QJsonObject& message, int index) const {
+        const auto payload = message.value("arguments").toArray().at(0).toObject();
+        return message.value("type").toInt() == 1 &&
+               message.value("target").toString() == QLatin1String("NewMessage") &&
+               payload.value("channelId").toString() == m_setup.channelId &&
+               payload.value("content").toString() == QStringLiteral("bench %1").arg(index) &&
+               payload.value("id").isString() && payload.value("authorId").isString();
+    }
+
+    const Setup& m_setup;
+    const QElapsedTimer& m_clock;
+    QSemaphore m_ready;
+};
+
 qint64 percentile(std::vector<qint64>& values, double p) {
     if (values.empty())
         return -1;
@@ -106,6 +204,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc > 1)
         clientCount = std::max(1, QByteArray(argv[1]).toInt());
+    if (argc > 2)
+        messageCount = std::max(1, QByteArray(argv[2]).toInt());
     QTemporaryDir dir;
     ServiceThread serviceThread(dir.path());
     serviceThread.start();
@@ -118,55 +218,10 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
-    std::vector<qint64> sentAt(messageCount, -1);
-    std::vector<qint64> latencies;
-    latencies.reserve(static_cast<size_t>(messageCount) * clientCount);
-    qint64 deliveries = 0;
-    int handshakes = 0;
-    qint64 lastDelivery = 0;
-
-    std::vector<std::unique_ptr<QWebSocket>> clients;
-    for (int i = 1; i <= clientCount; ++i) {
-        auto socket = std::make_unique<QWebSocket>();
-        QWebSocket* raw = socket.get();
-        QObject::connect(raw, &QWebSocket::connected, raw, [raw, &setup] {
-            raw->sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
-            raw->sendTextMessage(
-                QStringLiteral("{\"type\":1,\"invocationId\":\"1\",\"target\":\"JoinChannel\","
-                               "\"arguments\":[\"%1\"]}\x1e")
-                    .arg(setup.channelId));
-        });
-        QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [&](const QString& text) {
-            for (const auto& record : text.split(QChar(0x1e), Qt::SkipEmptyParts)) {
-                const auto message = QJsonDocument::fromJson(record.toUtf8()).object();
-                if (message.value("type").toInt() == 3)
-                    ++handshakes;
-                if (message.value("target").toString() != QLatin1String("NewMessage"))
-                    continue;
-                const int index = message.value("arguments")
-                                      .toArray()
-                                      .at(0)
-                                      .toObject()
-                                      .value("content")
-                                      .toString()
-                                      .mid(6)
-                                      .toInt();
-                if (index >= 0 && index < messageCount && sentAt[static_cast<size_t>(index)] >= 0) {
-                    lastDelivery = clock.nsecsElapsed();
-                    latencies.push_back(lastDelivery - sentAt[static_cast<size_t>(index)]);
-                    ++deliveries;
-                }
-            }
-        });
-        QUrl url = setup.origin;
-        url.setScheme("ws");
-        url.setPath("/hubs/chat");
-        url.setQuery("access_token=" + setup.tokens.at(i));
-        raw->open(url);
-        clients.push_back(std::move(socket));
-    }
-    while (handshakes < clientCount)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::vector<qint64> sentAt(static_cast<size_t>(messageCount), -1);
+    ReceiverThread receivers(setup, clock);
+    receivers.start();
+    receivers.waitReady();
 
     QNetworkAccessManager network;
     QUrl sendUrl = setup.origin;
@@ -193,16 +248,32 @@ int main(int argc, char* argv[]) {
     };
     for (int i = 0; i < inFlight; ++i)
         sendOne();
-    while (done < messageCount ||
-           deliveries < static_cast<qint64>(messageCount - failures) * clientCount) {
-        if (clock.nsecsElapsed() - start > 120'000'000'000LL)
-            break;
+    const auto timedOut = [&] {
+        return clock.nsecsElapsed() - start > 120'000'000'000LL;
+    };
+    QTimer watchdog;
+    watchdog.start(1000);
+    while (done < messageCount && !timedOut())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The figures come from the receipt times, so how soon this notices does not matter.
+    while (receivers.deliveries < static_cast<qint64>(messageCount - failures) * clientCount &&
+           !timedOut())
+        QThread::msleep(1);
+    receivers.quit();
+    receivers.wait();
+    std::vector<qint64> latencies;
+    latencies.reserve(receivers.receipts.size());
+    qint64 lastDelivery = start;
+    for (const auto& [index, receivedAt] : receivers.receipts) {
+        latencies.push_back(receivedAt - sentAt[static_cast<size_t>(index)]);
+        lastDelivery = std::max(lastDelivery, receivedAt);
     }
+    const qint64 deliveries = receivers.deliveries;
     const double seconds = static_cast<double>(lastDelivery - start) / 1e9;
     std::printf("bench_devservice_fanout: %d messages, %d hub clients, %d requests in flight\n",
                 messageCount, clientCount, inFlight);
     std::printf("  send failures:        %d\n", failures);
+    std::printf("  malformed records:    %d\n", receivers.malformed.load());
     std::printf("  deliveries:           %lld of %lld\n", static_cast<long long>(deliveries),
                 static_cast<long long>(messageCount) * clientCount);
     std::printf("  messages per second:  %.0f\n", messageCount / seconds);
@@ -214,5 +285,5 @@ int main(int argc, char* argv[]) {
 
     serviceThread.quit();
     serviceThread.wait();
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && receivers.malformed == 0 ? 0 : 1;
 }
