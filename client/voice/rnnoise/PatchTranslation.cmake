@@ -25,17 +25,27 @@ endfunction()
 # differently, and RNNoise has none that matter.
 replace_required("wasm_asm(\"\" ::\"r\"(result));" "" 2)
 
-# The GRU layers are about half of RNNoise's time. RnnoiseKernels.c runs them
-# natively; the translation stays, under another name, as the reference and
-# for the shapes the native one does not take.
-replace_required(
-  "static void w2c_compute_gru(Z_rnnoise_instance_t* instance, u32 w2c_p0, u32 w2c_p1, u32 w2c_p2) {"
-  "static void w2c_compute_gru_translated(Z_rnnoise_instance_t* instance, u32 w2c_p0, u32 w2c_p1, u32 w2c_p2) {"
-  1)
-replace_required(
-  "static void w2c_compute_gru(Z_rnnoise_instance_t*, u32, u32, u32);"
-  "static void w2c_compute_gru(Z_rnnoise_instance_t*, u32, u32, u32);\nstatic void w2c_compute_gru_translated(Z_rnnoise_instance_t*, u32, u32, u32);"
-  1)
+# The GRU layers are about half of RNNoise's time and the pitch search's
+# cross-correlation the next hot spot. RnnoiseKernels.c runs both natively;
+# their translations stay, under another name, as the reference and for the
+# shapes the native versions do not take.
+function(hook name params)
+  string(REPLACE ";" ", " types "${params}")
+  set(args "")
+  set(index 0)
+  foreach(type IN LISTS params)
+    string(APPEND args ", ${type} w2c_p${index}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  replace_required("static void ${name}(Z_rnnoise_instance_t* instance${args}) {"
+    "static void ${name}_translated(Z_rnnoise_instance_t* instance${args}) {" 1)
+  replace_required("static void ${name}(Z_rnnoise_instance_t*, ${types});"
+    "static void ${name}(Z_rnnoise_instance_t*, ${types});\nstatic void ${name}_translated(Z_rnnoise_instance_t*, ${types});"
+    1)
+  set(text "${text}" PARENT_SCOPE)
+endfunction()
+hook(w2c_compute_gru "u32;u32;u32")
+hook(w2c_celt_pitch_xcorr "u32;u32;u32;u32;u32")
 
 file(WRITE ${OUTPUT}.tmp "${text}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,12 +1,14 @@
-/* The translated RNNoise module with its GRU layers run natively.
+/* The translated RNNoise module with its GRU layers and the pitch search's
+ * cross-correlation run natively.
  *
- * The translation evaluates each neuron's gate sum as one long chain of float
- * additions, so it runs at the latency of an addition per weight. Here the
- * neurons of a gate advance together, one input at a time: every neuron still
- * adds exactly the same terms in exactly the same order with the same single
+ * The translation evaluates each neuron's gate sum, and each lag's
+ * correlation, as one long chain of float additions, so it runs at the
+ * latency of an addition per term. Here the neurons of a gate (the lags of a
+ * correlation) advance together, one term at a time: every sum still adds
+ * exactly the same terms in exactly the same order with the same single
  * precision operations, so the results are bit for bit the module's own, but
- * the compiler can vectorise across neurons. The activations are the
- * module's translated functions.
+ * the compiler can vectorise across sums. The activations are the module's
+ * translated functions.
  *
  * Addresses are the module's 32-bit addresses wrapped as it wraps them, and
  * every access lands inside the linear memory's reservation, where anything
@@ -129,4 +131,72 @@ static void w2c_compute_gru(Z_rnnoise_instance_t* instance, u32 layer, u32 state
         output[i] = z * load_f32(memory, state + (u32)i * 4u) + activated * (1.0f - z);
     }
     memcpy((u8*)memory + state, output, (size_t)n * sizeof(f32));
+}
+
+/* Four lanes of single precision, each operated on exactly as a scalar. */
+typedef f32 v4f __attribute__((vector_size(16)));
+
+static v4f load_v4f(const u8* memory, u32 address) {
+    v4f value;
+    memcpy(&value, memory + address, sizeof value);
+    return value;
+}
+
+/* xcorr[k] = sum of x[j] * y[k + j] over j < len, from 0, in order of j, for
+ * k < 4 * vectors. Inlined for a constant vector count, so the sums stay in
+ * registers. */
+static inline __attribute__((always_inline)) void xcorr_lanes(u8* memory, u32 x, u32 y, u32 xcorr,
+                                                              int len, int vectors) {
+    v4f sums[4] = {{0}};
+    for (int j = 0; j < len; ++j) {
+        const f32 xj = load_f32(memory, x + (u32)j * 4u);
+        const u32 row = y + (u32)j * 4u;
+        for (int v = 0; v < vectors; ++v) {
+            sums[v] = xj * load_v4f(memory, row + (u32)v * 16u) + sums[v];
+        }
+    }
+    for (int v = 0; v < vectors; ++v) {
+        memcpy(memory + (u32)(xcorr + (u32)v * 16u), &sums[v], sizeof sums[v]);
+    }
+}
+
+/* Blocks of 4 * vectors lags over [0, lags); the last block ends at the last
+ * lag, recomputing a few already written (to the same values), so nothing
+ * past y[max_pitch + len - 1] is read. */
+static inline __attribute__((always_inline)) void xcorr_blocks(u8* memory, u32 x, u32 y, u32 xcorr,
+                                                               int len, int lags, int vectors) {
+    const int lanes = 4 * vectors;
+    for (int i = 0; i < lags; i += lanes) {
+        const u32 at = (u32)(i + lanes <= lags ? i : lags - lanes) * 4u;
+        xcorr_lanes(memory, x, y + at, xcorr + at, len, vectors);
+    }
+}
+
+/* celt_pitch_xcorr(const float* x, const float* y, float* xcorr, int len,
+ * int max_pitch): the pitch search over up to 147 lags, and the 5-lag
+ * autocorrelation of the downsampled signal. */
+static void w2c_celt_pitch_xcorr(Z_rnnoise_instance_t* instance, u32 x, u32 y, u32 xcorr, u32 len,
+                                 u32 maxPitch) {
+    if (parlevo_rnnoise_translated_kernels) {
+        w2c_celt_pitch_xcorr_translated(instance, x, y, xcorr, len, maxPitch);
+        return;
+    }
+    u8* memory = instance->w2c_c.data;
+    const int n = (s32)len;
+    const int lags = (s32)maxPitch;
+    if (lags >= 16) {
+        xcorr_blocks(memory, x, y, xcorr, n, lags, 4);
+    } else if (lags >= 4) {
+        xcorr_blocks(memory, x, y, xcorr, n, lags, 1);
+    } else {
+        for (int i = 0; i < lags; ++i) {
+            const u32 at = (u32)i * 4u;
+            f32 sum = 0.0f;
+            for (int j = 0; j < n; ++j) {
+                const u32 offset = (u32)j * 4u;
+                sum = load_f32(memory, x + offset) * load_f32(memory, y + at + offset) + sum;
+            }
+            memcpy(memory + (u32)(xcorr + at), &sum, sizeof sum);
+        }
+    }
 }
