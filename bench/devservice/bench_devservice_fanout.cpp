@@ -10,9 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSemaphore>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -198,6 +197,73 @@ qint64 percentile(std::vector<qint64>& values, double p) {
     return values[index];
 }
 
+// One keep-alive HTTP/1.1 connection with one request in flight at a time,
+// as QNetworkAccessManager would use it, but without its extra thread and
+// per-reply objects, which cost more CPU than the service's side of a request.
+class Sender {
+public:
+    Sender(const QUrl& url, const QString& token) {
+        m_head = "POST " + url.path(QUrl::FullyEncoded).toLatin1() +
+                 " HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\nAuthorization: Bearer " +
+                 token.toLatin1() + "\r\nContent-Type: application/json\r\nContent-Length: ";
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { read(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] {
+            if (m_waiting)
+                answer(0);
+        });
+        m_socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+        m_socket.waitForConnected(5000);
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+
+    std::function<void(int status)> onAnswer;
+
+    void post(const QByteArray& body) {
+        m_waiting = true;
+        m_socket.write(m_head + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+private:
+    void read() {
+        m_buffer.append(m_socket.readAll());
+        while (m_waiting) {
+            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArrayView head = QByteArrayView(m_buffer).first(headEnd);
+            // "HTTP/1.1 201 Created"
+            const int status = head.size() > 12 ? head.sliced(9, 3).toInt() : 0;
+            qsizetype length = -1;
+            for (const auto line : QLatin1StringView(head).tokenize(QLatin1StringView("\r\n"))) {
+                constexpr QLatin1StringView name("content-length:");
+                if (line.startsWith(name, Qt::CaseInsensitive))
+                    length = line.sliced(name.size()).trimmed().toString().toLongLong();
+            }
+            if (length < 0) {
+                // Every answer of the service carries its length; anything else is a failure.
+                m_buffer.clear();
+                m_socket.abort();
+                answer(0);
+                return;
+            }
+            if (m_buffer.size() < headEnd + 4 + length)
+                return;
+            m_buffer.remove(0, headEnd + 4 + length);
+            answer(status);
+        }
+    }
+
+    void answer(int status) {
+        m_waiting = false;
+        onAnswer(status);
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_head;
+    QByteArray m_buffer;
+    bool m_waiting = false;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -223,31 +289,30 @@ int main(int argc, char* argv[]) {
     receivers.start();
     receivers.waitReady();
 
-    QNetworkAccessManager network;
     QUrl sendUrl = setup.origin;
     sendUrl.setPath("/api/channels/" + setup.channelId + "/messages");
     int next = 0, done = 0, failures = 0;
+    std::vector<std::unique_ptr<Sender>> senders;
+    for (int i = 0; i < inFlight; ++i)
+        senders.push_back(std::make_unique<Sender>(sendUrl, setup.tokens.first()));
     const qint64 start = clock.nsecsElapsed();
-    std::function<void()> sendOne = [&] {
+    const auto sendNext = [&](Sender& sender) {
         if (next >= messageCount)
             return;
         const int index = next++;
-        QNetworkRequest request(sendUrl);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setRawHeader("Authorization", "Bearer " + setup.tokens.first().toLatin1());
         sentAt[static_cast<size_t>(index)] = clock.nsecsElapsed();
-        QNetworkReply* reply =
-            network.post(request, QStringLiteral("{\"content\":\"bench %1\"}").arg(index).toUtf8());
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201)
-                ++failures;
-            reply->deleteLater();
-            ++done;
-            sendOne();
-        });
+        sender.post(QStringLiteral("{\"content\":\"bench %1\"}").arg(index).toUtf8());
     };
-    for (int i = 0; i < inFlight; ++i)
-        sendOne();
+    for (auto& sender : senders) {
+        Sender* raw = sender.get();
+        sender->onAnswer = [&, raw](int status) {
+            if (status != 201)
+                ++failures;
+            ++done;
+            sendNext(*raw);
+        };
+        sendNext(*raw);
+    }
     const auto timedOut = [&] {
         return clock.nsecsElapsed() - start > 120'000'000'000LL;
     };
