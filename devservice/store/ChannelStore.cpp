@@ -56,8 +56,14 @@ std::optional<ChannelRecord> ChannelStore::channel(const QString& id) {
 QList<ChannelRecord> ChannelStore::channels(const QString& serverId) {
     QList<ChannelRecord> out;
     const auto rows =
-        m_db.select(QStringLiteral("SELECT %1 FROM channels WHERE server_id = ? "
-                                   "ORDER BY category_id IS NOT NULL, category_id, position, id")
+        // Display order: uncategorised channels and categories interleaved by
+        // position, each category's channels together, so that "the first
+        // text channel" is the one people see first.
+        m_db.select(QStringLiteral("SELECT %1 FROM channels WHERE server_id = ? ORDER BY "
+                                   "COALESCE((SELECT c.position FROM categories c "
+                                   "WHERE c.id = channels.category_id), channels.position), "
+                                   "category_id IS NOT NULL, COALESCE(category_id, id), "
+                                   "channels.position, id")
                         .arg(channelColumns),
                     {serverId});
     for (const auto& r : rows)
