@@ -37,8 +37,10 @@ bool FrameChannel::postToCallback(CallbackMessage message) {
 }
 
 void FrameChannel::drainWake() {
+    // A short read has emptied the pipe; a byte written after it wakes the
+    // processor again, so there is no need to read on until it fails.
     char bytes[64];
-    while (::read(m_wake[0], bytes, sizeof bytes) > 0) {
+    while (::read(m_wake[0], bytes, sizeof bytes) == sizeof bytes) {
     }
 }
 

@@ -41,12 +41,14 @@ void NoiseSuppressionCallback::handleProcessed(ProcessedMessage& message) {
     finishProcessing();
     // Its slot was already played from the fallback frame: too late.
     if (!message.id || *message.id < m_nextOutputId || !message.buffer) {
+        keepBuffer(std::move(message.buffer));
         return;
     }
     const qint64 id = *message.id;
     Slot& slot = slotFor(id);
     if (slot.id != id) {
         if (slot.id >= 0) {
+            keepBuffer(std::move(message.buffer));
             return;
         }
         slot.id = id;
@@ -69,8 +71,10 @@ void NoiseSuppressionCallback::queueFrame() {
         slot.readyRaw = true;
         return;
     }
-    ProcessMessage message{id, std::make_unique<FrameSamples>(m_input)};
+    ProcessMessage message{id, takeBuffer()};
+    *message.buffer = m_input;
     if (!m_channel.postToProcessor(message)) {
+        keepBuffer(std::move(message.buffer));
         slot.readyRaw = true;
         return;
     }
@@ -102,7 +106,20 @@ void NoiseSuppressionCallback::clear(Slot& slot) {
     slot.id = -1;
     slot.fallback = false;
     slot.readyRaw = false;
-    slot.cleaned.reset();
+    keepBuffer(std::move(slot.cleaned));
+}
+
+void NoiseSuppressionCallback::keepBuffer(FrameBuffer buffer) {
+    if (buffer && m_spareCount < m_spare.size()) {
+        m_spare[m_spareCount++] = std::move(buffer);
+    }
+}
+
+FrameBuffer NoiseSuppressionCallback::takeBuffer() {
+    if (m_spareCount > 0) {
+        return std::move(m_spare[--m_spareCount]);
+    }
+    return std::make_unique<FrameSamples>();
 }
 
 } // namespace parlevo::voice

@@ -12,8 +12,9 @@ class FrameChannel;
 // 480-sample frames, sends them for cleaning and plays cleaned frames when
 // they come back in time, raw ones when they are late, so the output stays at
 // most about three frames behind the input and no frame is reordered or
-// skipped. It never blocks; its only allocation is the frame copy sent for
-// processing.
+// skipped. It never blocks, and it allocates only while frame buffers are
+// lost to the processing side: buffers that come back are kept for the next
+// frames sent.
 class NoiseSuppressionCallback {
 public:
     static constexpr int FrameSize = NoiseFrameSize;
@@ -47,7 +48,9 @@ private:
     void chooseOutputFrame();
     void finishProcessing();
     Slot& slotFor(qint64 id) { return m_slots[static_cast<std::size_t>(id % SlotCount)]; }
-    static void clear(Slot& slot);
+    void clear(Slot& slot);
+    void keepBuffer(FrameBuffer buffer);
+    FrameBuffer takeBuffer();
 
     FrameChannel& m_channel;
     FrameSamples m_input{};
@@ -60,6 +63,10 @@ private:
     qint64 m_nextInputId = 0;
     qint64 m_nextOutputId = 0;
     std::array<Slot, SlotCount> m_slots{};
+    // Buffers back from processing, for the next frames sent: never more
+    // than there are slots to hold them.
+    std::array<FrameBuffer, SlotCount> m_spare{};
+    std::size_t m_spareCount = 0;
 };
 
 } // namespace parlevo::voice

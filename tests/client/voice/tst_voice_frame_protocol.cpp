@@ -203,6 +203,27 @@ private slots:
         QVERIFY(channel.takeForProcessor());
     }
 
+    // Buffers that come back are sent again: a steady stream allocates none.
+    void answeredBuffersAreSentAgain() {
+        FrameChannel channel;
+        NoiseSuppressionCallback callback(channel);
+        std::vector<float> input(Block, 0.5f);
+        std::vector<float> output(Block);
+        std::set<const FrameSamples*> buffers;
+        int sent = 0;
+        for (int b = 0; b < 200; ++b) {
+            callback.process(input.data(), output.data(), Block);
+            while (auto message = channel.takeForProcessor()) {
+                buffers.insert(message->buffer.get());
+                ++sent;
+                QVERIFY(channel.postToCallback(
+                    ProcessedMessage{message->id, std::move(message->buffer)}));
+            }
+        }
+        QVERIFY(sent > 40);
+        QVERIFY2(buffers.size() <= 2, qPrintable(QString::number(buffers.size())));
+    }
+
     void processedWithoutIdOnlyFreesASlot() {
         FrameChannel channel;
         NoiseSuppressionCallback callback(channel);
