@@ -1,5 +1,10 @@
 #include "host/HostApplication.h"
 
+#include "client/chat/ChatContext.h"
+#include "client/core/AppContext.h"
+#include "client/core/CredentialStore.h"
+#include "client/core/shell/ApplicationRoot.h"
+#include "client/core/shell/StartupParameters.h"
 #include "host/DeepLinkArguments.h"
 #include "host/HostDesktop.h"
 #include "host/LaunchArguments.h"
@@ -41,9 +46,26 @@ HostApplication::HostApplication(QStringList arguments)
     , m_nativeCommands(std::make_unique<NativeCommands>(*m_opener, *m_saveDialog)) {}
 
 HostApplication::~HostApplication() {
-    // The window's items belong to the engine: the window goes first.
+    // The window's items belong to the engine: the window goes first; the
+    // client's workspace stops its work while the services still exist.
     m_window.reset();
     m_engine.reset();
+    m_root.reset();
+    m_chat.reset();
+    m_client.reset();
+}
+
+void HostApplication::createClient(const AppConfig& config) {
+    core::AppContext::Options options;
+    options.serviceOrigin = config.serviceOrigin;
+    options.desktopHost = m_desktop.get();
+    m_client = std::make_unique<core::AppContext>(std::move(options));
+    m_root = std::make_unique<core::ApplicationRoot>(
+        *m_client, core::StartupParameters::fromArguments(m_arguments));
+    m_chat = std::make_unique<chat::ChatContext>(*m_client);
+    m_chat->attach(*m_root);
+    m_client->registerQmlTypes();
+    m_root->registerForQml();
 }
 
 void HostApplication::installCommands() {
@@ -91,8 +113,8 @@ std::optional<int> HostApplication::start() {
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
                      &HostDesktop::receiveHandOff);
 
-    // The client's application context is created here, with m_desktop as
-    // its desktop host, so that its QML types exist before the window loads.
+    // The client's types exist before the window loads its first page.
+    createClient(config);
 
     QString contextError;
     m_context =
@@ -119,6 +141,7 @@ std::optional<int> HostApplication::start() {
                                             m_context->config.entryDocument);
     m_desktop->attachWindow(&m_window->view());
     m_window->present(startsHidden(m_arguments, m_context->config.startHiddenArgument));
+    m_root->start();
     return std::nullopt;
 }
 

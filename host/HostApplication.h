@@ -10,6 +10,15 @@
 
 class QQmlEngine;
 
+namespace parlevo::core {
+class AppContext;
+class ApplicationRoot;
+} // namespace parlevo::core
+
+namespace parlevo::chat {
+class ChatContext;
+}
+
 namespace parlevo::host {
 
 class HostDesktop;
@@ -41,9 +50,13 @@ public:
     HostDesktop* desktop() { return m_desktop.get(); }
     SingleInstance* singleInstance() { return m_singleInstance.get(); }
     const HostContext* context() const { return m_context ? &*m_context : nullptr; }
+    // The client shown in the window; exists once start() succeeded.
+    core::AppContext* client() { return m_client.get(); }
+    core::ApplicationRoot* root() { return m_root.get(); }
 
 private:
     void installCommands();
+    void createClient(const AppConfig& config);
 
     QStringList m_arguments;
     std::unique_ptr<SingleInstance> m_singleInstance;
@@ -53,6 +66,9 @@ private:
     std::unique_ptr<NativeCommands> m_nativeCommands;
     std::unique_ptr<HostDesktop> m_desktop;
     std::optional<HostContext> m_context;
+    std::unique_ptr<core::AppContext> m_client;
+    std::unique_ptr<chat::ChatContext> m_chat;
+    std::unique_ptr<core::ApplicationRoot> m_root;
     std::unique_ptr<RestrictedNetworkAccessFactory> m_networkFactory;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MainWindow> m_window;

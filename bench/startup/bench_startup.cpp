@@ -1,15 +1,26 @@
 // Start-up cost of the host: process start to the main window's first frame,
-// and resident memory right after it. Each run is a fresh process (the
-// benchmark re-executes itself); the median of the runs is reported.
+// and resident memory right after it; then the same for a signed-in user up
+// to the main view's first frame with the demo workspace loaded. Each run is
+// a fresh process (the benchmark re-executes itself); the median of the runs
+// is reported.
+#include "client/chat/Workspace.h"
+#include "client/core/AppContext.h"
+#include "client/core/SessionStorage.h"
+#include "client/core/shell/ApplicationRoot.h"
 #include "host/ClientModules.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
+#include "host/platform/linux/SingleInstance.h"
+#include "tests/client/core/DevServiceProcess.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +57,18 @@ long residentKilobytes() {
     return -1;
 }
 
+void reportOnNextFrame(QQuickWindow& window) {
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [] {
+            std::printf("%.1f %ld\n", millisecondsSinceProcessStart(), residentKilobytes());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
+    window.update();
+}
+
 int child(int argc, char** argv) {
     parlevo::host::chooseSceneGraphBackend();
     QApplication app(argc, argv);
@@ -54,42 +77,154 @@ int child(int argc, char** argv) {
     if (const auto status = host.start()) {
         return *status;
     }
-    QObject::connect(
-        &host.mainWindow()->view(), &QQuickWindow::frameSwapped, &app,
-        [] {
-            std::printf("%.1f %ld\n", millisecondsSinceProcessStart(), residentKilobytes());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        },
-        Qt::SingleShotConnection);
+    reportOnNextFrame(host.mainWindow()->view());
     return QApplication::exec();
+}
+
+// Leaves a stored session behind, as a user who signed in earlier has one.
+int storeSession(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    parlevo::core::AppContext::Options options;
+    options.serviceOrigin = QUrl(arguments.value(2));
+    parlevo::core::AppContext context(std::move(options));
+    context.sessionStorage().save(arguments.value(3), arguments.value(4), arguments.value(5));
+    QCoro::waitFor(context.sessionStorage().flush());
+    return 0;
+}
+
+// A signed-in start: the frame after the workspace finished its start-up
+// load (servers, conversations, friends, notifications, first server).
+int signedInChild(int argc, char** argv) {
+    parlevo::host::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    parlevo::host::HostApplication host({QStringLiteral("parlevo"),
+                                         QStringLiteral("--service-origin"),
+                                         QString::fromLocal8Bit(argv[2])});
+    if (const auto status = host.start()) {
+        return *status;
+    }
+    QQuickWindow& window = host.mainWindow()->view();
+    parlevo::core::ApplicationRoot& root = *host.root();
+    bool reported = false;
+    auto reportWhenLoaded = [&] {
+        auto* workspace = qobject_cast<parlevo::chat::Workspace*>(root.workspace());
+        if (reported || workspace == nullptr || workspace->isLoading()) {
+            return;
+        }
+        reported = true;
+        reportOnNextFrame(window);
+    };
+    QObject::connect(&root, &parlevo::core::ApplicationRoot::workspaceChanged, &app, [&] {
+        if (auto* workspace = qobject_cast<parlevo::chat::Workspace*>(root.workspace())) {
+            QObject::connect(workspace, &parlevo::chat::Workspace::loadingChanged, &app,
+                             reportWhenLoaded);
+            reportWhenLoaded();
+        }
+    });
+    return QApplication::exec();
+}
+
+struct Figures {
+    QList<double> frames;
+    QList<double> memory;
+};
+
+// Runs the child `runs` times; false when one failed.
+bool measure(const char* self, const QStringList& arguments, const QProcessEnvironment& environment,
+             int runs, Figures& figures) {
+    for (int i = 0; i < runs; ++i) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromLocal8Bit(self), arguments);
+        if (!run.waitForFinished(30000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "bench_startup: run %d of %s failed\n%s\n", i,
+                         qPrintable(arguments.value(0)), run.readAllStandardError().constData());
+            return false;
+        }
+        const auto parts = run.readAllStandardOutput().trimmed().split(' ');
+        figures.frames.append(parts.value(0).toDouble());
+        figures.memory.append(parts.value(1).toDouble() / 1024.0);
+    }
+    std::sort(figures.frames.begin(), figures.frames.end());
+    std::sort(figures.memory.begin(), figures.memory.end());
+    return true;
+}
+
+// A home of its own for the signed-in runs: their settings, stored session
+// and single-instance socket never touch the user's.
+QProcessEnvironment privateHome(const QTemporaryDir& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QString::fromLatin1(parlevo::host::kInstanceNameVariable),
+                       home.filePath(QStringLiteral("instance")));
+    // No keychain: the session goes to the owner-only file.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+int signedIn(int argc, char** argv, int runs) {
+    QCoreApplication app(argc, argv);
+    parlevo::test::DevServiceProcess service(true);
+    if (!service.start()) {
+        std::fprintf(stderr, "bench_startup: the development service did not start\n");
+        return 1;
+    }
+    const auto account = service.signIn(QStringLiteral("ada"));
+    QTemporaryDir home;
+    const QProcessEnvironment environment = privateHome(home);
+    const QString origin = service.origin().toString();
+    QProcess store;
+    store.setProcessEnvironment(environment);
+    store.start(QString::fromLocal8Bit(argv[0]),
+                {QStringLiteral("--store-session"), origin, account.accessToken,
+                 account.refreshToken,
+                 QString::fromUtf8(QJsonDocument(account.user).toJson(QJsonDocument::Compact))});
+    if (account.accessToken.isEmpty() || !store.waitForFinished(30000) || store.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: could not sign in\n%s\n",
+                     store.readAllStandardError().constData());
+        return 1;
+    }
+    Figures figures;
+    if (!measure(argv[0], {QStringLiteral("--child-signed-in"), origin}, environment, runs,
+                 figures)) {
+        return 1;
+    }
+    std::printf("startup signed in to the loaded main view: median %.0f ms (min %.0f, max %.0f) "
+                "over %d runs\n",
+                figures.frames[runs / 2], figures.frames.first(), figures.frames.last(), runs);
+    std::printf("startup resident memory with the main view loaded: median %.1f MB\n",
+                figures.memory[runs / 2]);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == "--child") {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--child") {
         return child(argc, argv);
     }
-    constexpr int kRuns = 7;
-    QList<double> frames;
-    QList<double> memory;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess run;
-        run.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--child")});
-        if (!run.waitForFinished(30000) || run.exitCode() != 0) {
-            std::fprintf(stderr, "bench_startup: run %d failed\n%s\n", i,
-                         run.readAllStandardError().constData());
-            return 1;
-        }
-        const auto parts = run.readAllStandardOutput().trimmed().split(' ');
-        frames.append(parts.value(0).toDouble());
-        memory.append(parts.value(1).toDouble() / 1024.0);
+    if (mode == "--store-session") {
+        return storeSession(argc, argv);
     }
-    std::sort(frames.begin(), frames.end());
-    std::sort(memory.begin(), memory.end());
+    if (mode == "--child-signed-in") {
+        return signedInChild(argc, argv);
+    }
+    constexpr int kRuns = 7;
+    Figures figures;
+    // A home of its own here too, so that a running client keeps its socket.
+    QTemporaryDir home;
+    if (!measure(argv[0], {QStringLiteral("--child")}, privateHome(home), kRuns, figures)) {
+        return 1;
+    }
     std::printf("startup first frame: median %.0f ms (min %.0f, max %.0f) over %d runs\n",
-                frames[kRuns / 2], frames.first(), frames.last(), kRuns);
-    std::printf("startup resident memory after first frame: median %.1f MB\n", memory[kRuns / 2]);
-    return 0;
+                figures.frames[kRuns / 2], figures.frames.first(), figures.frames.last(), kRuns);
+    std::printf("startup resident memory after first frame: median %.1f MB\n",
+                figures.memory[kRuns / 2]);
+    return signedIn(argc, argv, kRuns);
 }

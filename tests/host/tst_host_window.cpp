@@ -1,10 +1,13 @@
 #include "host/HostApplication.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
+#include "host/platform/linux/SingleInstance.h"
 
 #include <QApplication>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -18,8 +21,16 @@ using namespace parlevo::host;
 class TestWindow : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_folder;
+
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        // The client in the window keeps its settings and session apart.
+        QStandardPaths::setTestModeEnabled(true);
+        // A running Parlevo of the same user must not take these launches.
+        qputenv(kInstanceNameVariable, m_folder.filePath("instance").toUtf8());
+    }
 
     void hiddenArgument_data() {
         QTest::addColumn<QStringList>("arguments");

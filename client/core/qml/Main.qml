@@ -1,5 +1,6 @@
 import QtQuick
 import Parlevo.Core
+import Parlevo.Desktop
 import Parlevo.Ui
 
 // The window's content: title bar, connection banner, the stage, then the
@@ -22,33 +23,20 @@ Rectangle {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
 
-        Loader {
+        ScreenLoader {
             anchors.fill: parent
-            active: AppRoot.stage === "login" && AppRoot.loginForm !== null
-            sourceComponent: Component {
-                LoginScreen {
-                    form: AppRoot.loginForm
-                }
-            }
+            wanted: AppRoot.stage === "login"
+            screen: Qt.resolvedUrl("../login/qml/LoginScreen.qml")
+            stateName: "form"
+            stateObject: AppRoot.loginForm
         }
 
-        Loader {
-            id: workspaceLoader
+        ScreenLoader {
             anchors.fill: parent
-
-            function reload() {
-                if (AppRoot.stage === "main" && AppRoot.workspace)
-                    setSource(AppRoot.workspaceView, { "workspace": AppRoot.workspace });
-                else
-                    source = "";
-            }
-
-            Component.onCompleted: reload()
-            Connections {
-                target: AppRoot
-                function onWorkspaceChanged() { workspaceLoader.reload(); }
-                function onStageChanged() { workspaceLoader.reload(); }
-            }
+            wanted: AppRoot.stage === "main"
+            screen: AppRoot.workspaceView
+            stateName: "workspace"
+            stateObject: AppRoot.workspace
         }
 
         ConnectionBanner {
@@ -58,6 +46,10 @@ Rectangle {
             model: AppRoot.banner
             visible: AppRoot.signedIn && AppRoot.banner.visible
         }
+    }
+
+    ExternalLinkDialog {
+        store: AppRoot.externalLinks
     }
 
     ToastStack {

@@ -9,6 +9,7 @@ qt_target_qml_sources(parlevo_core
   QML_FILES
     shell/qml/ConnectionBanner.qml
     shell/qml/DesktopTitleBar.qml
+    shell/qml/ScreenLoader.qml
     shell/qml/ToastStack.qml
     shell/qml/WindowButton.qml)
 # Qt's generated type registration includes QML_ELEMENT headers by name.

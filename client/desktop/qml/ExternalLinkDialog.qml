@@ -116,6 +116,7 @@ FocusScope {
                     spacing: Theme.spacing
 
                     Text {
+                        objectName: "linkTitle"
                         width: parent.width
                         text: dialog.store.displayTitle
                               || I18n.t("externalLink.modal.defaultTitle")
@@ -125,6 +126,7 @@ FocusScope {
                         elide: Text.ElideRight
                     }
                     Text {
+                        objectName: "linkHost"
                         width: parent.width
                         visible: !!dialog.link && dialog.link.host !== null
                         text: dialog.link && dialog.link.host !== null ? dialog.link.host : ""
@@ -134,6 +136,7 @@ FocusScope {
                     }
                     // The whole address: this is what the user decides on.
                     Text {
+                        objectName: "linkUrl"
                         width: parent.width
                         text: dialog.link ? dialog.link.url : ""
                         color: Theme.textPrimary
@@ -152,6 +155,7 @@ FocusScope {
 
                 Button {
                     id: cancelButton
+                    objectName: "cancelButton"
                     text: I18n.t("common.cancel")
                     enabled: !dialog.busy
                     Accessible.name: text
@@ -181,6 +185,7 @@ FocusScope {
 
                 Button {
                     id: openButton
+                    objectName: "openButton"
                     text: dialog.busy ? I18n.t("externalLink.modal.opening")
                                       : I18n.t("externalLink.modal.open")
                     enabled: !dialog.busy

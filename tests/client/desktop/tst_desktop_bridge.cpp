@@ -1,0 +1,211 @@
+#include "FakeDesktopHost.h"
+#include "client/desktop/DesktopBridge.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+using namespace parlevo::desktop;
+
+namespace {
+
+const QString kSchemeText = QStringLiteral("Yalnızca http veya https bağlantıları açılabilir.");
+
+} // namespace
+
+// Where QDesktopServices hands links instead of the system browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class TestBridge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notOpenable_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("mail") << "mailto:someone@example.com";
+        QTest::newRow("script") << "javascript:alert(1)";
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("ftp") << "ftp://example.com/x";
+        QTest::newRow("deep link") << "parlevo://invite/abc";
+        QTest::newRow("relative") << "/channels/1";
+        QTest::newRow("no host") << "https:example.com";
+        QTest::newRow("text") << "not a link";
+        QTest::newRow("empty") << "";
+    }
+    void notOpenable() {
+        QFETCH(QString, url);
+        FakeDesktopHost host;
+        for (DesktopHost* present :
+             {static_cast<DesktopHost*>(nullptr), static_cast<DesktopHost*>(&host)}) {
+            DesktopBridge bridge(present);
+            QCOMPARE(failureOf(bridge.openExternalUrl(url)), kSchemeText);
+        }
+        QVERIFY(host.invocations.isEmpty());
+    }
+
+    void outsideTheHost() {
+        DesktopBridge bridge(nullptr);
+        QVERIFY(!bridge.isDesktopRuntime());
+        QCOMPARE(failureOf(bridge.invoke("open_external_url", {{"url", "https://a.example"}})),
+                 bridge_messages::kOutsideDesktop);
+        QVERIFY(bridge.launchUrls().isEmpty());
+        QCOMPARE(failureOf(bridge.syncTrayMenuState(true, "online")), std::nullopt);
+
+        QSignalSpy maximized(&bridge, &DesktopBridge::windowMaximizedChanged);
+        bridge.minimizeWindow();
+        bridge.toggleMaximizeWindow();
+        bridge.startWindowDrag();
+        bridge.closeWindow();
+        bridge.bringToFront();
+        QVERIFY(!bridge.windowMaximized());
+        QCOMPARE(maximized.count(), 0);
+    }
+
+    void outsideTheHostLinksGoToTheDesktopServices() {
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        DesktopBridge bridge(nullptr);
+        QCOMPARE(failureOf(bridge.openExternalUrl(" https://example.com/a b ")), std::nullopt);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.com/a%20b")});
+        QDesktopServices::unsetUrlHandler("https");
+    }
+
+    void outsideTheHostARefusedLinkFails() {
+        // A handler that cannot be called is Qt's "could not open".
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler("http", &catcher, "missing");
+        QTest::ignoreMessage(
+            QtWarningMsg, "QMetaObject::invokeMethod: No such method LinkCatcher::missing(QUrl)");
+        DesktopBridge bridge(nullptr);
+        QCOMPARE(
+            failureOf(bridge.openExternalUrl("http://example.com")),
+            QStringLiteral("Bağlantı açılamadı. Tarayıcı açılır pencereleri engelliyor olabilir."));
+        QDesktopServices::unsetUrlHandler("http");
+    }
+
+    void commandsGoToTheHost() {
+        FakeDesktopHost host;
+        host.result = QJsonValue(42);
+        host.launch = {"parlevo://invite/abc"};
+        DesktopBridge bridge(&host);
+        QVERIFY(bridge.isDesktopRuntime());
+        QCOMPARE(bridge.launchUrls(), host.launch);
+
+        QCOMPARE(QCoro::waitFor(bridge.invoke("check_for_app_update", {})), QJsonValue(42));
+        QCOMPARE(failureOf(bridge.openExternalUrl("https://example.com/x")), std::nullopt);
+        QCOMPARE(host.invocations.size(), 2);
+        QCOMPARE(host.invocations[1].first, "open_external_url");
+        QCOMPARE(host.invocations[1].second, QJsonObject({{"url", "https://example.com/x"}}));
+
+        host.failure = "Varsayılan tarayıcı başlatılamadı.";
+        QCOMPARE(failureOf(bridge.openExternalUrl("https://example.com/x")), *host.failure);
+    }
+
+    void aDestroyedHostIsLikeNone() {
+        auto host = std::make_unique<FakeDesktopHost>();
+        DesktopBridge bridge(host.get());
+        host.reset();
+        QVERIFY(bridge.isDesktopRuntime());
+        QCOMPARE(failureOf(bridge.invoke("x", {})), bridge_messages::kOutsideDesktop);
+        bridge.bringToFront();
+        bridge.minimizeWindow();
+        QVERIFY(bridge.launchUrls().isEmpty());
+    }
+
+    void windowCallsReachTheHost() {
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        host.calls.clear();
+        bridge.minimizeWindow();
+        bridge.startWindowDrag();
+        bridge.closeWindow();
+        bridge.toggleMaximizeWindow();
+        QCOMPARE(host.calls, QStringList({"minimizeWindow", "startWindowDrag", "closeWindow",
+                                          "toggleMaximizeWindow", "isWindowMaximized"}));
+    }
+
+    void bringToFront_data() {
+        QTest::addColumn<std::optional<bool>>("minimized");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList after{"showWindow", "focusWindow", "requestUserAttention",
+                                "isWindowMaximized", "isWindowFocused"};
+        QTest::newRow("minimised") << std::optional<bool>(true) << QStringList{}
+                                   << QStringList{"isWindowMinimized", "unminimizeWindow"} + after;
+        QTest::newRow("not minimised") << std::optional<bool>(false) << QStringList{}
+                                       << QStringList{"isWindowMinimized"} + after;
+        QTest::newRow("unknown") << std::optional<bool>() << QStringList{}
+                                 << QStringList{"isWindowMinimized"} + after;
+        QTest::newRow("every step fails")
+            << std::optional<bool>(true)
+            << QStringList{"isWindowMinimized", "showWindow", "focusWindow", "requestUserAttention",
+                           "isWindowMaximized"}
+            << QStringList{"isWindowMinimized"} + after;
+        QTest::newRow("unminimise fails")
+            << std::optional<bool>(true) << QStringList{"unminimizeWindow"}
+            << QStringList{"isWindowMinimized", "unminimizeWindow"} + after;
+    }
+    void bringToFront() {
+        QFETCH(std::optional<bool>, minimized);
+        QFETCH(QStringList, failing);
+        QFETCH(QStringList, calls);
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        host.minimized = minimized;
+        host.failing = QSet<QString>(failing.begin(), failing.end());
+        host.calls.clear();
+        host.focused = true;
+        bridge.bringToFront();
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(bridge.windowFocused(), true);
+    }
+
+    void maximisedIsReadAtCreationAndAfterEveryResize() {
+        FakeDesktopHost host;
+        host.maximized = true;
+        DesktopBridge bridge(&host);
+        QVERIFY(bridge.windowMaximized());
+
+        QSignalSpy changed(&bridge, &DesktopBridge::windowMaximizedChanged);
+        host.maximized = false;
+        emit host.windowResized();
+        QVERIFY(!bridge.windowMaximized());
+        emit host.windowResized();
+        QCOMPARE(changed.count(), 1); // unchanged: no second notification
+
+        host.maximized = std::nullopt; // unreadable keeps the last state
+        emit host.windowResized();
+        QVERIFY(!bridge.windowMaximized());
+
+        host.maximized = true;
+        bridge.toggleMaximizeWindow();
+        QVERIFY(bridge.windowMaximized());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void forwardsLinksAndFocus() {
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        QSignalSpy links(&bridge, &DesktopBridge::deepLinksReceived);
+        QSignalSpy focus(&bridge, &DesktopBridge::windowFocusedChanged);
+        emit host.deepLinksReceived({"parlevo://invite/a", "parlevo://invite/b"});
+        QCOMPARE(links.count(), 1);
+        QCOMPARE(links[0][0].toStringList(),
+                 QStringList({"parlevo://invite/a", "parlevo://invite/b"}));
+        emit host.windowFocusChanged(true);
+        emit host.windowFocusChanged(true);
+        QVERIFY(bridge.windowFocused());
+        QCOMPARE(focus.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestBridge)
+#include "tst_desktop_bridge.moc"
