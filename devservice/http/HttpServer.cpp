@@ -132,7 +132,12 @@ ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     // Responses go out as separate header and body writes; without this,
     // Nagle's algorithm and delayed acknowledgements stall each by ~40 ms.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Set once per connection, not with a system call on every request.
+    static const char* const lowDelaySet = "parlevo.lowDelaySet";
+    if (!socket->property(lowDelaySet).toBool()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setProperty(lowDelaySet, true);
+    }
     // Qt 6.4 offers every upgrade request here first: "handled" (true) lets
     // the WebSocket handshake go ahead; false makes Qt drop the connection,
     // after the 401 written here has gone out.

@@ -177,16 +177,15 @@ void HubServer::revoke(const GroupRevocation& revocation) {
     }
 }
 
-bool HubServer::canView(const QString& channelId, const QString& userId) {
-    const QString key = channelId + QLatin1Char('/') + userId;
-    if (m_canView.contains(key))
+bool HubServer::canView(QSet<QString>& viewers, const QString& channelId, const QString& userId) {
+    if (viewers.contains(userId))
         return true;
     try {
         m_context.access.channel(channelId, userId);
     } catch (const ServiceError&) {
         return false;
     }
-    m_canView.insert(key);
+    viewers.insert(userId);
     return true;
 }
 
@@ -208,11 +207,13 @@ void HubServer::deliver(const HubBatch& batch) {
         // Encoded once, sent to every target.
         const QString frame =
             QString::fromUtf8(hubprotocol::invocation(event.target, QJsonArray{event.payload}));
+        const bool limited = !event.visibleChannelId.isEmpty();
+        QSet<QString>* viewers = limited ? &m_canView[event.visibleChannelId] : nullptr;
         for (auto* connection : std::as_const(targets)) {
             const QString& userId = connection->userId();
             if (userId == event.excludeUserId)
                 continue;
-            if (!event.visibleChannelId.isEmpty() && !canView(event.visibleChannelId, userId))
+            if (limited && !canView(*viewers, event.visibleChannelId, userId))
                 continue;
             connection->send(frame);
         }

@@ -51,7 +51,7 @@ private:
     QString authorizeUpgradeOrThrow(const QUrl& url, const QString& authorizationHeader,
                                     bool consume);
     void revoke(const GroupRevocation& revocation);
-    bool canView(const QString& channelId, const QString& userId);
+    bool canView(QSet<QString>& viewers, const QString& channelId, const QString& userId);
 
     ServiceContext& m_context;
     QHash<HubConnection*, std::shared_ptr<HubConnection>> m_connections;
@@ -61,10 +61,10 @@ private:
         QDateTime expires;
     };
     QHash<QString, Negotiation> m_negotiations;
-    // Channel visibility per "channel/user", positive answers only. Losing
-    // access always comes with a structure event or a revocation, which
-    // clears it, so a cached "yes" is never stale.
-    QSet<QString> m_canView;
+    // Users who can see a channel, by channel id; positive answers only.
+    // Losing access always comes with a structure event or a revocation,
+    // which clears it, so a cached "yes" is never stale.
+    QHash<QString, QSet<QString>> m_canView;
 };
 
 } // namespace devservice

@@ -138,10 +138,9 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
     }
     ctx.messages.insert(message);
     recordMentions(ctx, message, channel.serverId);
-    const auto stored = ctx.messages.byId(channel.id, message.id);
-    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"),
-                       stored->toJson());
-    return ApiResponse::json(stored->toJson(), 201);
+    const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
+    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"), stored);
+    return ApiResponse::json(stored, 201);
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
@@ -162,10 +161,9 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
         ctx.messages.clearMentions(message->id);
         recordMentions(ctx, updated, channel.serverId);
     }
-    const auto stored = ctx.messages.byId(channel.id, message->id);
-    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageUpdated"),
-                       stored->toJson());
-    return ApiResponse::json(stored->toJson());
+    const auto stored = ctx.messages.byId(channel.id, message->id)->toJson();
+    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageUpdated"), stored);
+    return ApiResponse::json(stored);
 }
 
 ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
