@@ -13,7 +13,7 @@ ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
     , overrides(db)
     , messages(db)
     , readStates(db)
-    , access(servers, roles, channels, overrides)
+    , access(db, servers, roles, channels, overrides)
     , jwt(std::move(secret), accessTokenSeconds)
     , hasher(strength) {}
 

@@ -78,6 +78,16 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds) {
+    ++m_accessGeneration;
+    return execContent(sql, binds);
+}
+
+qint64 Database::insert(const QString& sql, const QVariantList& binds) {
+    ++m_accessGeneration;
+    return insertContent(sql, binds);
+}
+
+int Database::execContent(const QString& sql, const QVariantList& binds) {
     auto& query = prepared(sql);
     run(query, sql, binds);
     const int affected = query.numRowsAffected();
@@ -85,7 +95,7 @@ int Database::exec(const QString& sql, const QVariantList& binds) {
     return affected;
 }
 
-qint64 Database::insert(const QString& sql, const QVariantList& binds) {
+qint64 Database::insertContent(const QString& sql, const QVariantList& binds) {
     auto& query = prepared(sql);
     run(query, sql, binds);
     const qint64 id = query.lastInsertId().toLongLong();
@@ -104,6 +114,8 @@ void Database::commit() {
 }
 
 void Database::rollback() {
+    // Answers cached inside the transaction may rest on writes now undone.
+    ++m_accessGeneration;
     if (--m_depth == 0)
         m_db.rollback();
 }

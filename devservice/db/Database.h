@@ -30,6 +30,18 @@ public:
     // Runs an INSERT and answers the new row's rowid.
     qint64 insert(const QString& sql, const QVariantList& binds);
 
+    // The same for writes that only touch message content, mentions or read
+    // markers: nothing that decides who may see or do what depends on those,
+    // so they leave accessGeneration() where it is.
+    int execContent(const QString& sql, const QVariantList& binds);
+    qint64 insertContent(const QString& sql, const QVariantList& binds);
+
+    // Moves on with every other write and with every rollback. An answer
+    // computed from the data stays true while this has not moved: the
+    // service is the only writer of its database, and every write goes
+    // through here.
+    quint64 accessGeneration() const { return m_accessGeneration; }
+
     void begin();
     void commit();
     void rollback();
@@ -43,6 +55,7 @@ private:
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_statements;
     int m_depth = 0;
+    quint64 m_accessGeneration = 0;
 };
 
 // Commits on scope exit only when commit() was called; otherwise rolls back.

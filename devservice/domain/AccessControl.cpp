@@ -1,5 +1,6 @@
 #include "devservice/domain/AccessControl.h"
 
+#include "devservice/db/Database.h"
 #include "devservice/domain/Permissions.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/store/ChannelStore.h"
@@ -12,6 +13,14 @@
 namespace devservice {
 
 namespace {
+
+// Enough for every member of a large demo workspace in every channel; past
+// it the answers are dropped wholesale rather than tracked by age.
+constexpr qsizetype maxAnswers = 20000;
+
+QString answerKey(const QString& id, const QString& userId) {
+    return id + QLatin1Char('/') + userId;
+}
 
 QSet<QString> allPermissions() {
     const auto& names = permissions::all();
@@ -54,14 +63,34 @@ QStringList ServerAccess::list() const {
     return permissions::ordered(permissions);
 }
 
-AccessControl::AccessControl(ServerStore& servers, RoleStore& roles, ChannelStore& channels,
-                             OverrideStore& overrides)
-    : m_servers(servers)
+AccessControl::AccessControl(Database& db, ServerStore& servers, RoleStore& roles,
+                             ChannelStore& channels, OverrideStore& overrides)
+    : m_db(db)
+    , m_servers(servers)
     , m_roles(roles)
     , m_channels(channels)
     , m_overrides(overrides) {}
 
+void AccessControl::dropStaleAnswers() {
+    if (m_answeredGeneration != m_db.accessGeneration() ||
+        m_servedServers.size() + m_servedChannels.size() > maxAnswers) {
+        m_servedServers.clear();
+        m_servedChannels.clear();
+        m_answeredGeneration = m_db.accessGeneration();
+    }
+}
+
 ServerAccess AccessControl::server(const QString& serverId, const QString& userId) {
+    dropStaleAnswers();
+    const QString key = answerKey(serverId, userId);
+    if (const auto it = m_servedServers.constFind(key); it != m_servedServers.constEnd())
+        return *it;
+    auto access = computeServer(serverId, userId);
+    m_servedServers.insert(key, access);
+    return access;
+}
+
+ServerAccess AccessControl::computeServer(const QString& serverId, const QString& userId) {
     auto server = m_servers.byId(serverId);
     if (!server || !m_servers.isMember(serverId, userId))
         notFound(QStringLiteral("moderation.server_not_found"),
@@ -124,6 +153,16 @@ void AccessControl::requireChannel(const QSet<QString>& channelPermissions,
 }
 
 ChannelAccess AccessControl::channel(const QString& channelId, const QString& userId) {
+    dropStaleAnswers();
+    const QString key = answerKey(channelId, userId);
+    if (const auto it = m_servedChannels.constFind(key); it != m_servedChannels.constEnd())
+        return *it;
+    auto access = computeChannel(channelId, userId);
+    m_servedChannels.insert(key, access);
+    return access;
+}
+
+ChannelAccess AccessControl::computeChannel(const QString& channelId, const QString& userId) {
     const auto channel = m_channels.channel(channelId);
     if (!channel)
         notFound(QStringLiteral("channels.channel_not_found"),

@@ -7,6 +7,7 @@
 
 namespace devservice {
 
+class Database;
 class ServerStore;
 class RoleStore;
 class OverrideStore;
@@ -37,7 +38,7 @@ struct ChannelAccess {
 // revealed.
 class AccessControl {
 public:
-    AccessControl(ServerStore& servers, RoleStore& roles, ChannelStore& channels,
+    AccessControl(Database& db, ServerStore& servers, RoleStore& roles, ChannelStore& channels,
                   OverrideStore& overrides);
 
     ServerAccess server(const QString& serverId, const QString& userId);
@@ -57,10 +58,21 @@ public:
     int topPositionOf(const QString& serverId, const QString& userId);
 
 private:
+    ServerAccess computeServer(const QString& serverId, const QString& userId);
+    ChannelAccess computeChannel(const QString& channelId, const QString& userId);
+    void dropStaleAnswers();
+
+    Database& m_db;
     ServerStore& m_servers;
     RoleStore& m_roles;
     ChannelStore& m_channels;
     OverrideStore& m_overrides;
+    // Granted access by "id/user", kept while the database's access
+    // generation holds; refusals are always worked out afresh. Every message
+    // sent asks the same question, and working it out takes six queries.
+    QHash<QString, ServerAccess> m_servedServers;
+    QHash<QString, ChannelAccess> m_servedChannels;
+    quint64 m_answeredGeneration = 0;
 };
 
 } // namespace devservice

@@ -55,7 +55,7 @@ QList<MessageRecord> MessageStore::load(const QString& where, const QVariantList
 }
 
 void MessageStore::insert(MessageRecord& m) {
-    m.seq = m_db.insert(
+    m.seq = m_db.insertContent(
         QStringLiteral(
             "INSERT INTO messages (id, channel_id, author_id, content, reply_to_id, created_at) "
             "VALUES (?,?,?,?,?,?)"),
@@ -92,27 +92,29 @@ bool MessageStore::hasBefore(const QString& channelId, qint64 seq) {
 }
 
 void MessageStore::edit(const QString& id, const QString& content, const QString& editedAt) {
-    m_db.exec(QStringLiteral("UPDATE messages SET content = ?, edited_at = ? WHERE id = ?"),
-              {content, editedAt, id});
+    m_db.execContent(QStringLiteral("UPDATE messages SET content = ?, edited_at = ? WHERE id = ?"),
+                     {content, editedAt, id});
 }
 
 void MessageStore::softDelete(const QString& id) {
     // The text is dropped, not only hidden: a deleted message keeps no content.
-    m_db.exec(QStringLiteral("UPDATE messages SET is_deleted = 1, content = '' WHERE id = ?"),
-              {id});
+    m_db.execContent(
+        QStringLiteral("UPDATE messages SET is_deleted = 1, content = '' WHERE id = ?"), {id});
     clearMentions(id);
 }
 
 void MessageStore::clearMentions(const QString& messageId) {
-    m_db.exec(QStringLiteral("DELETE FROM message_mentions WHERE message_id = ?"), {messageId});
+    m_db.execContent(QStringLiteral("DELETE FROM message_mentions WHERE message_id = ?"),
+                     {messageId});
 }
 
 void MessageStore::addMention(const QString& messageId, const QString& kind,
                               const QString& targetId) {
-    m_db.exec(QStringLiteral(
-                  "INSERT OR IGNORE INTO message_mentions (message_id, target_kind, target_id) "
-                  "VALUES (?,?,?)"),
-              {messageId, kind, targetId});
+    m_db.execContent(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO message_mentions (message_id, target_kind, target_id) "
+            "VALUES (?,?,?)"),
+        {messageId, kind, targetId});
 }
 
 } // namespace devservice

@@ -40,7 +40,7 @@ void ReadStateStore::markRead(const QString& userId, const QString& channelId,
                               const QString& messageId, qint64 seq) {
     // Read marks only move forward: an older acknowledgement arriving late
     // must not bring back unread messages.
-    m_db.exec(
+    m_db.execContent(
         QStringLiteral(
             "INSERT INTO read_states (user_id, channel_id, last_read_message_id, last_read_seq, "
             "last_read_at) VALUES (?,?,?,?,?) ON CONFLICT(user_id, channel_id) DO UPDATE SET "

@@ -1,5 +1,6 @@
 #include "ServiceHarness.h"
 #include "devservice/core/ServiceContext.h"
+#include "devservice/http/ServiceError.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -265,6 +266,37 @@ private Q_SLOTS:
                 {past, author.id});
         QCOMPARE(attempt().code(), QString("messages.send_blocked"));
         db.exec("UPDATE members SET is_text_muted = 0 WHERE user_id = ?", {author.id});
+        QCOMPARE(attempt().status, 201);
+    }
+
+    // Granted access is remembered between requests; any change to who may
+    // do what, and any rollback, must make the service work it out again.
+    void rememberedAccessFollowsChanges() {
+        auto& ctx = h.service().context();
+        const auto outsider = h.signUp("outsider");
+        {
+            devservice::Transaction tx(ctx.db);
+            ctx.servers.addMember(serverId, outsider.id);
+            QCOMPARE(ctx.access.channel(channelId, outsider.id).channel.id, channelId);
+        }
+        QVERIFY_THROWS_EXCEPTION(devservice::ServiceError,
+                                 ctx.access.channel(channelId, outsider.id));
+
+        // Lift the earlier rule that kept the reader from sending here.
+        QCOMPARE(h.call("PUT",
+                        "/api/servers/" + serverId + "/channels/" + channelId + "/permissions",
+                        QJsonObject{{"overrides", QJsonArray()}}, author.accessToken)
+                     .status,
+                 204);
+        const auto attempt = [&] {
+            return h.call("POST", path("/messages"), QJsonObject{{"content", "hello"}},
+                          reader.accessToken);
+        };
+        QCOMPARE(attempt().status, 201);
+        QCOMPARE(attempt().status, 201);
+        ctx.servers.removeMember(serverId, reader.id);
+        QCOMPARE(attempt().code(), QString("channels.channel_not_found"));
+        h.addMember(serverId, reader.id);
         QCOMPARE(attempt().status, 201);
     }
 };
