@@ -12,6 +12,9 @@ namespace devservice {
 namespace {
 
 constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+// Far more than the signed-in clients of a development service; past it the
+// checked tokens are forgotten wholesale and checked again when presented.
+constexpr qsizetype maxCheckedTokens = 4096;
 
 QByteArray encodeSegment(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(b64);
@@ -58,6 +61,21 @@ QString Jwt::issue(const QString& userId, const QDateTime& now) const {
 }
 
 std::optional<QString> Jwt::verify(const QString& token, const QDateTime& now) const {
+    auto it = m_checked.constFind(token);
+    if (it == m_checked.constEnd()) {
+        const auto claims = check(token);
+        if (!claims)
+            return std::nullopt;
+        if (m_checked.size() >= maxCheckedTokens)
+            m_checked.clear();
+        it = m_checked.insert(token, *claims);
+    }
+    if (it->expires <= static_cast<double>(now.toSecsSinceEpoch()))
+        return std::nullopt;
+    return it->subject;
+}
+
+std::optional<Jwt::Claims> Jwt::check(const QString& token) const {
     const QByteArray raw = token.toLatin1();
     const auto parts = raw.split('.');
     if (parts.size() != 3 || raw.size() > 4096)
@@ -78,10 +96,9 @@ std::optional<QString> Jwt::verify(const QString& token, const QDateTime& now) c
         return std::nullopt;
     const auto exp = payload->value("exp");
     const auto sub = payload->value("sub");
-    if (!exp.isDouble() || !sub.isString() ||
-        exp.toDouble() <= static_cast<double>(now.toSecsSinceEpoch()))
+    if (!exp.isDouble() || !sub.isString())
         return std::nullopt;
-    return sub.toString();
+    return Claims{sub.toString(), exp.toDouble()};
 }
 
 } // namespace devservice

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -22,10 +23,20 @@ public:
     int lifetimeSeconds() const { return m_lifetime; }
 
 private:
+    struct Claims {
+        QString subject;
+        double expires;
+    };
+
     QByteArray sign(const QByteArray& signingInput) const;
+    std::optional<Claims> check(const QString& token) const;
 
     QByteArray m_secret;
     int m_lifetime;
+    // Tokens whose signature and claims have been checked, by their text: a
+    // client presents the same token on every request until it refreshes,
+    // and only the expiry depends on when it is presented.
+    mutable QHash<QString, Claims> m_checked;
 };
 
 } // namespace devservice

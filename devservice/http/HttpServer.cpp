@@ -71,7 +71,7 @@ QString HttpServer::bearerUser(ServiceContext& context, const QString& authoriza
     if (!authorizationHeader.startsWith(prefix, Qt::CaseInsensitive))
         return {};
     const auto userId = context.jwt.verify(authorizationHeader.mid(prefix.size()).trimmed());
-    if (!userId || !context.users.byId(*userId))
+    if (!userId || !context.users.exists(*userId))
         return {};
     return *userId;
 }

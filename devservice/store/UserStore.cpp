@@ -46,6 +46,19 @@ std::optional<UserRecord> UserStore::byId(const QString& id) {
     return row ? std::optional(toUser(*row)) : std::nullopt;
 }
 
+bool UserStore::exists(const QString& id) {
+    if (m_existingGeneration != m_db.accessGeneration()) {
+        m_existing.clear();
+        m_existingGeneration = m_db.accessGeneration();
+    }
+    if (m_existing.contains(id))
+        return true;
+    if (!m_db.selectOne(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), {id}))
+        return false;
+    m_existing.insert(id);
+    return true;
+}
+
 std::optional<UserRecord> UserStore::byIdentifier(const QString& identifier) {
     const QString key = identifier.trimmed().toLower();
     const auto row = m_db.selectOne(

@@ -2,6 +2,8 @@
 
 #include "devservice/domain/Records.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace devservice {
@@ -14,6 +16,8 @@ public:
 
     void create(const UserRecord& user, const QString& passwordHash);
     std::optional<UserRecord> byId(const QString& id);
+    // Whether the account exists; every signed request asks this.
+    bool exists(const QString& id);
     // Matches the username or the e-mail address, case-insensitively.
     std::optional<UserRecord> byIdentifier(const QString& identifier);
     bool usernameTaken(const QString& username);
@@ -30,6 +34,10 @@ public:
 
 private:
     Database& m_db;
+    // Accounts known to exist while the database's access generation holds
+    // (removing an account is a write that moves it on).
+    QSet<QString> m_existing;
+    quint64 m_existingGeneration = 0;
 };
 
 } // namespace devservice

@@ -155,6 +155,22 @@ private Q_SLOTS:
         QCOMPARE(reply.code(), QString("auth.authentication_required"));
     }
 
+    // A token accepted once is remembered; it must still lapse at its expiry,
+    // and a forged twin of it must still fail.
+    void acceptedTokensStillExpire() {
+        const devservice::Jwt& own = h.service().context().jwt;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString token = own.issue("someone", now);
+        QCOMPARE(own.verify(token, now), std::optional<QString>("someone"));
+        QCOMPARE(own.verify(token, now), std::optional<QString>("someone"));
+        QCOMPARE(own.verify(token, now.addSecs(own.lifetimeSeconds())), std::nullopt);
+        QString forged = token;
+        // The signature's first character: every bit of it counts, unlike the last one's.
+        QChar& signature = forged[forged.lastIndexOf(QLatin1Char('.')) + 1];
+        signature = signature == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        QCOMPARE(own.verify(forged, now), std::nullopt);
+    }
+
     void legalCatalogListsRequiredDocuments() {
         const auto docs = h.call("GET", "/api/legal/catalog").object().value("documents").toArray();
         QVERIFY(docs.size() >= 2);
