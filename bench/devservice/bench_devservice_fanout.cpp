@@ -19,6 +19,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 
@@ -91,15 +92,42 @@ private:
     QSemaphore m_ready;
 };
 
+// Horspool search over UTF-16 text, the skip table keyed by the low byte of
+// each character (sharing a slot only shortens skips). Plain indexOf() on the
+// 50 copies of every record cost the receivers more than the service spent.
+class Finder {
+public:
+    explicit Finder(QStringView needle)
+        : m_needle(needle) {
+        m_skip.fill(needle.size());
+        for (qsizetype i = 0; i + 1 < needle.size(); ++i)
+            m_skip[needle.at(i).unicode() & 0xff] = needle.size() - 1 - i;
+    }
+
+    qsizetype in(QStringView text) const {
+        const qsizetype n = m_needle.size();
+        for (qsizetype at = 0; at + n <= text.size();
+             at += m_skip[text.at(at + n - 1).unicode() & 0xff]) {
+            if (text.sliced(at, n) == m_needle)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    QStringView m_needle;
+    std::array<qsizetype, 256> m_skip{};
+};
+
 // Finds the message number in a NewMessage record without building a JSON
 // document, or answers -1. Parsing every delivery in full would make the 50
 // in-process clients, not the service, the thing being measured.
 int scannedIndex(QStringView record) {
-    if (!record.contains(u"\"target\":\"NewMessage\""))
-        return -1;
     constexpr QStringView marker = u"\"content\":\"bench ";
-    const qsizetype at = record.indexOf(marker);
-    if (at < 0)
+    static const Finder target(u"\"target\":\"NewMessage\"");
+    static const Finder content(marker);
+    const qsizetype at = content.in(record);
+    if (at < 0 || target.in(record) < 0)
         return -1;
     int value = 0;
     qsizetype i = at + marker.size();
