@@ -1,6 +1,7 @@
 // Messages per second through REST, fanned out over the hub to 50 clients on
 // loopback, with the median latency from send to receipt. Prints its figures.
-// An optional first argument sets the number of hub clients (at least 1).
+// Optional arguments: the number of hub clients (at least 1), then the number
+// of messages. The service, the hub clients and the sender each have a thread.
 #include "devservice/core/DevService.h"
 #include "devservice/core/ServiceContext.h"
 #include "devservice/domain/ServerSetup.h"
@@ -156,7 +157,6 @@ public:
 protected:
     void run() override {
         receipts.reserve(static_cast<size_t>(messageCount) * clientCount);
-        int joined = 0;
         std::vector<std::unique_ptr<QWebSocket>> clients;
         for (int i = 1; i <= clientCount; ++i) {
             auto socket = std::make_unique<QWebSocket>();
@@ -169,28 +169,7 @@ protected:
                                          .arg(m_setup.channelId));
             });
             QObject::connect(raw, &QWebSocket::textMessageReceived, raw,
-                             [this, checks, &joined](const QString& text) {
-                                 for (const auto record :
-                                      QStringView(text).tokenize(QChar(0x1e), Qt::SkipEmptyParts)) {
-                                     const int index = scannedIndex(record);
-                                     if (index < 0 || checks) {
-                                         const auto message =
-                                             QJsonDocument::fromJson(record.toUtf8()).object();
-                                         if (message.value("type").toInt() == 3) {
-                                             if (message.contains("error"))
-                                                 ++malformed;
-                                             else if (++joined == clientCount)
-                                                 m_ready.release();
-                                         }
-                                         if (index >= 0 && !wellFormed(message, index))
-                                             ++malformed;
-                                     }
-                                     if (index >= 0 && index < messageCount) {
-                                         receipts.emplace_back(index, m_clock.nsecsElapsed());
-                                         ++deliveries;
-                                     }
-                                 }
-                             });
+                             [this, checks](const QString& text) { onText(text, checks); });
             QUrl url = m_setup.origin;
             url.setScheme("ws");
             url.setPath("/hubs/chat");
@@ -202,6 +181,28 @@ protected:
     }
 
 private:
+    void onText(const QString& text, bool checks) {
+        for (const auto record : QStringView(text).tokenize(QChar(0x1e), Qt::SkipEmptyParts)) {
+            const int index = scannedIndex(record);
+            if (index < 0 || checks) {
+                const auto message = QJsonDocument::fromJson(record.toUtf8()).object();
+                // The completion of JoinChannel.
+                if (message.value("type").toInt() == 3) {
+                    if (message.contains("error"))
+                        ++malformed;
+                    else if (++m_joined == clientCount)
+                        m_ready.release();
+                }
+                if (index >= 0 && !wellFormed(message, index))
+                    ++malformed;
+            }
+            if (index >= 0 && index < messageCount) {
+                receipts.emplace_back(index, m_clock.nsecsElapsed());
+                ++deliveries;
+            }
+        }
+    }
+
     bool wellFormed(const QJsonObject& message, int index) const {
         const auto payload = message.value("arguments").toArray().at(0).toObject();
         return message.value("type").toInt() == 1 &&
@@ -214,6 +215,7 @@ private:
     const Setup& m_setup;
     const QElapsedTimer& m_clock;
     QSemaphore m_ready;
+    int m_joined = 0;
 };
 
 qint64 percentile(std::vector<qint64>& values, double p) {
@@ -248,6 +250,12 @@ public:
 
     void post(const QByteArray& body) {
         m_waiting = true;
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            // A lost connection fails each remaining request instead of hanging the run.
+            QMetaObject::invokeMethod(
+                &m_socket, [this] { answer(0); }, Qt::QueuedConnection);
+            return;
+        }
         m_socket.write(m_head + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
 
