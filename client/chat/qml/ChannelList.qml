@@ -1,5 +1,4 @@
 import QtQuick
-import Parlevo.Core
 import Parlevo.Ui
 
 // The open server's channels; choosing one shows it in the centre.
@@ -31,6 +30,8 @@ Rectangle {
         spacing: Theme.spacing
         model: list.workspace.channels
 
+        // The delegate reaches the view's ids; Qt 6.4's linter cannot follow a
+        // delegate's scope outwards (marked lines).
         delegate: Rectangle {
             id: row
             required property var modelData
@@ -43,15 +44,27 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: modelData.name
-            Keys.onReturnPressed: list.workspace.openChannel(modelData.id)
+            Keys.onReturnPressed: list.workspace.openChannel(modelData.id)  // qmllint disable unqualified
 
+            Icon {
+                id: kind
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacing * 3
+                anchors.verticalCenter: parent.verticalCenter
+                width: Theme.fontBody
+                height: width
+                visible: row.modelData.type === "voice"
+                name: "speaker"
+                color: channelName.color
+            }
             Text {
+                id: channelName
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: Theme.spacing * 3
+                anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
                 anchors.rightMargin: Theme.spacing * 3
-                text: (row.modelData.type === "voice" ? "\u{1F50A} " : "# ") + row.modelData.name
+                text: (row.modelData.type === "voice" ? "" : "# ") + row.modelData.name
                 color: row.modelData.active ? Theme.textPrimary : Theme.textBody
                 font.pixelSize: Theme.fontBody
                 elide: Text.ElideRight
@@ -60,7 +73,7 @@ Rectangle {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: list.workspace.openChannel(row.modelData.id)
+                onClicked: list.workspace.openChannel(row.modelData.id)  // qmllint disable unqualified
             }
         }
     }

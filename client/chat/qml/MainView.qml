@@ -103,15 +103,17 @@ Rectangle {
             Placeholder {
                 anchors.fill: parent
                 visible: view.workspace.region === "server" && view.workspace.channelContent === "chat"
-                kicker: "# " + view.workspace.activeChannelName
-                title: I18n.t("chat.empty.title")
+                // The message list arrives with the chat view; until then
+                // the channel is named, not called empty.
+                kicker: I18n.t("app.page.channelContent.readyKicker")
+                title: "# " + view.workspace.activeChannelName
                 body: view.workspace.focusLine !== "" ? view.workspace.focusLine
                                                       : I18n.t("app.page.serverFocusDefault")
             }
             Placeholder {
                 anchors.fill: parent
                 visible: view.workspace.region === "server" && view.workspace.channelContent === "voiceRoom"
-                mark: "\u{1F50A}"
+                markIcon: "speaker"
                 title: view.workspace.activeChannelName
             }
             Placeholder {
@@ -174,11 +176,12 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: I18n.t("notifications.center.aria")
 
-            Text {
+            Icon {
                 anchors.centerIn: parent
-                text: "\u{1F514}"
+                width: Theme.fontTitle
+                height: width
+                name: "bell"
                 color: Theme.textPrimary
-                font.pixelSize: Theme.fontBody
             }
             Rectangle {
                 visible: view.workspace.unreadNotificationCount > 0

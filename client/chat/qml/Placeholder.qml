@@ -6,6 +6,8 @@ import Parlevo.Ui
 Item {
     id: placeholder
     property string mark: ""
+    // A symbol of the icon sheet in place of the text mark.
+    property string markIcon: ""
     property string kicker: ""
     property string title: ""
     property string body: ""
@@ -18,12 +20,20 @@ Item {
         spacing: Theme.spacing * 2
 
         Rectangle {
-            visible: placeholder.mark !== ""
+            visible: placeholder.mark !== "" || placeholder.markIcon !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             width: Theme.controlHeight * 1.5
             height: width
             radius: Theme.radiusLarge
             color: Theme.accentSoft
+            Icon {
+                anchors.centerIn: parent
+                visible: placeholder.markIcon !== ""
+                width: Theme.fontTitle
+                height: width
+                name: placeholder.markIcon
+                color: Theme.accentLight
+            }
             Text {
                 anchors.centerIn: parent
                 text: placeholder.mark

@@ -12,6 +12,7 @@ Row {
         id: button
         property string label
         property string mark
+        property string icon
         property bool selected: false
         signal activated
 
@@ -28,6 +29,14 @@ Row {
         Keys.onReturnPressed: activated()
         Keys.onSpacePressed: activated()
 
+        Icon {
+            anchors.centerIn: parent
+            visible: button.icon !== ""
+            width: Theme.fontTitle
+            height: width
+            name: button.icon
+            color: button.selected ? Theme.textOnAccent : Theme.textPrimary
+        }
         Text {
             anchors.centerIn: parent
             text: button.mark
@@ -49,7 +58,7 @@ Row {
 
     RailButton {
         label: I18n.t("serverSidebar.homeAria")
-        mark: "\u2302"
+        icon: "home"
         selected: rail.workspace.region === "friends"
         onActivated: rail.workspace.showHome()
     }
@@ -72,6 +81,8 @@ Row {
         model: rail.workspace.servers
         Accessible.name: I18n.t("serverSidebar.dockLabel")
 
+        // The delegate reaches the view's ids; Qt 6.4's linter cannot follow a
+        // delegate's scope outwards (marked lines).
         delegate: RailButton {
             required property string serverId
             required property string name
@@ -79,8 +90,8 @@ Row {
             required property bool active
             label: name
             mark: initials
-            selected: active && rail.workspace.region !== "friends"
-            onActivated: rail.workspace.openServer(serverId)
+            selected: active && rail.workspace.region !== "friends"  // qmllint disable unqualified
+            onActivated: rail.workspace.openServer(serverId)  // qmllint disable unqualified
         }
     }
 }

@@ -486,13 +486,13 @@ Rectangle {
                                         border.width: tick.visualFocus ? Theme.focusRingWidth : Theme.borderWidth
                                         border.color: tick.visualFocus ? Theme.focusRing : tick.checked ? Theme.accent : Theme.textSecondary
 
-                                        Text {
+                                        Icon {
                                             anchors.centerIn: parent
                                             visible: tick.checked
-                                            text: "\u2713"
+                                            width: Theme.fontSmall
+                                            height: width
+                                            name: "check"
                                             color: Theme.textOnAccent
-                                            font.pixelSize: Theme.fontSmall
-                                            font.weight: Font.Bold
                                         }
                                     }
                                     contentItem: Text {

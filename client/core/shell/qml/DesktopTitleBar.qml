@@ -60,17 +60,17 @@ Rectangle {
 
         WindowButton {
             label: "Küçült"
-            glyph: "\u2013"
+            icon: "minimize"
             onActivated: DesktopBridge.minimizeWindow()
         }
         WindowButton {
             label: DesktopBridge.windowMaximized ? "Eski boyuta getir" : "Büyüt"
-            glyph: DesktopBridge.windowMaximized ? "\u2750" : "\u25a1"
+            icon: DesktopBridge.windowMaximized ? "restore" : "maximize"
             onActivated: DesktopBridge.toggleMaximizeWindow()
         }
         WindowButton {
             label: "Kapat"
-            glyph: "\u2715"
+            icon: "close"
             danger: true
             onActivated: DesktopBridge.closeWindow()
         }

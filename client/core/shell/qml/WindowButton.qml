@@ -5,7 +5,7 @@ import Parlevo.Ui
 Rectangle {
     id: button
     required property string label
-    required property string glyph
+    required property string icon
     property bool danger: false
     signal activated
 
@@ -22,11 +22,12 @@ Rectangle {
     Keys.onReturnPressed: button.activated()
     Keys.onSpacePressed: button.activated()
 
-    Text {
+    Icon {
         anchors.centerIn: parent
-        text: button.glyph
+        width: Theme.fontBody
+        height: width
+        name: button.icon
         color: Theme.textPrimary
-        font.pixelSize: Theme.fontBody
     }
 
     MouseArea {
