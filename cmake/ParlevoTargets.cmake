@@ -51,6 +51,8 @@ function(parlevo_add_module target)
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
     RESOURCE_PREFIX /qt/qml
     SOURCES ${ARG_SOURCES}
+    # Every module builds on Qt Quick; tooling needs to know its types.
+    DEPENDENCIES QtQuick
     ${extra})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Qml Qt6::Quick QCoro6::Core ${ARG_LIBS})
   parlevo_target_defaults(${target})

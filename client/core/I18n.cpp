@@ -12,16 +12,13 @@ I18n::I18n(Localizer& localizer, QObject* parent)
     : QObject(parent)
     , m_localizer(localizer) {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    connect(&m_localizer, &Localizer::localeChanged, this, [this] {
-        m_function = QJSValue();
-        emit localeChanged();
-    });
+    connect(&m_localizer, &Localizer::localeChanged, this, &I18n::localeChanged);
     connect(&m_localizer.settings(), &SettingsStore::localePreferenceChanged, this,
             &I18n::preferenceChanged);
 }
 
 void I18n::registerForQml() {
-    qmlRegisterSingletonInstance("Parlevo.Core", 1, 0, "I18n", this);
+    ui::QmlSingletonInstance<I18n>::set(this);
 }
 
 QString I18n::locale() const {
@@ -34,19 +31,6 @@ QString I18n::localeTag() const {
 
 QString I18n::preference() const {
     return m_localizer.settings().localePreference();
-}
-
-QJSValue I18n::t() {
-    if (m_function.isCallable())
-        return m_function;
-    QJSEngine* engine = qjsEngine(this);
-    if (!engine)
-        return QJSValue();
-    const QJSValue factory = engine->evaluate(QStringLiteral(
-        "(function (view) { return function (key, parameters) {"
-        " return view.translate(key, parameters === undefined ? {} : parameters); }; })"));
-    m_function = factory.call({engine->newQObject(this)});
-    return m_function;
 }
 
 QVariantList I18n::languageOptions() const {

@@ -1,36 +1,40 @@
 #pragma once
 
-#include <QJSValue>
+#include "client/ui/QmlSingletonInstance.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <qqmlintegration.h>
 
 namespace parlevo::core {
 
 class Localizer;
 
-// The locale view that QML binds to, registered as the singleton `I18n`.
-// `t` is a property holding the lookup function, so that every binding
-// written as I18n.t("key", ...) depends on it and is re-evaluated the moment
-// the language changes.
+// The locale view behind QML's `I18n` singleton (qml/I18n.qml), which
+// reads `locale` in every lookup so that each binding calling I18n.t(...)
+// is evaluated again the moment the language changes.
 class I18n : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(LocaleView)
+    QML_SINGLETON
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(QString localeTag READ localeTag NOTIFY localeChanged)
     Q_PROPERTY(QString preference READ preference NOTIFY preferenceChanged)
-    Q_PROPERTY(QJSValue t READ t NOTIFY localeChanged)
     Q_PROPERTY(QVariantList languageOptions READ languageOptions NOTIFY localeChanged)
 
 public:
     explicit I18n(Localizer& localizer, QObject* parent = nullptr);
 
-    // Makes this instance the `I18n` singleton of the Parlevo.Core module.
+    // Makes this instance the one QML sees; before the first view loads.
     void registerForQml();
+    static I18n* create(QQmlEngine* engine, QJSEngine* scriptEngine) {
+        return ui::QmlSingletonInstance<I18n>::create(engine, scriptEngine);
+    }
 
     QString locale() const;
     QString localeTag() const;
     QString preference() const;
-    QJSValue t();
     // The language control's entries, in order: value and label.
     QVariantList languageOptions() const;
 
@@ -48,7 +52,6 @@ signals:
 
 private:
     Localizer& m_localizer;
-    QJSValue m_function;
 };
 
 } // namespace parlevo::core

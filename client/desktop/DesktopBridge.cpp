@@ -36,7 +36,7 @@ DesktopBridge::DesktopBridge(DesktopHost* host, QObject* parent)
 }
 
 void DesktopBridge::registerForQml() {
-    qmlRegisterSingletonInstance("Parlevo.Desktop", 1, 0, "DesktopBridge", this);
+    ui::QmlSingletonInstance<DesktopBridge>::set(this);
 }
 
 QCoro::Task<QJsonValue> DesktopBridge::invoke(QString command, QJsonObject arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/desktop/DesktopHost.h"
+#include "client/ui/QmlSingletonInstance.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
 
 namespace parlevo::desktop {
 
@@ -28,6 +30,8 @@ inline const QString kLinkNotOpened =
 // skipped as each wrapper says.
 class DesktopBridge : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DesktopBridge)
+    QML_SINGLETON
     Q_PROPERTY(bool isDesktopRuntime READ isDesktopRuntime CONSTANT)
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(bool windowFocused READ windowFocused NOTIFY windowFocusedChanged)
@@ -40,6 +44,9 @@ public:
     // Makes this instance the `DesktopBridge` singleton of Parlevo.Desktop;
     // once per process, before the first view loads.
     void registerForQml();
+    static DesktopBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine) {
+        return ui::QmlSingletonInstance<DesktopBridge>::create(engine, scriptEngine);
+    }
 
     bool isDesktopRuntime() const { return m_isDesktopRuntime; }
     // The last known states; an unreadable state keeps the previous value.

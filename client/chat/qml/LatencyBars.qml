@@ -13,13 +13,15 @@ Row {
 
     Repeater {
         model: 4
+        // The delegate reaches the view's ids; Qt 6.4's linter cannot follow a
+        // delegate's scope outwards (marked lines).
         delegate: Rectangle {
             required property int index
             anchors.bottom: parent.bottom
             width: Theme.spacing
             height: Theme.spacing * (index + 1.5)
             radius: 1
-            color: index >= bars.lit ? Theme.border
+            color: index >= bars.lit ? Theme.border  // qmllint disable unqualified
                  : bars.variant === "offline" ? Theme.danger
                  : bars.variant === "online" ? Theme.success : Theme.textSecondary
         }

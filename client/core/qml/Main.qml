@@ -44,7 +44,7 @@ Rectangle {
             anchors.top: parent.top
             anchors.topMargin: Theme.spacing * 3
             model: AppRoot.banner
-            visible: AppRoot.signedIn && AppRoot.banner.visible
+            visible: AppRoot.signedIn && model.visible
         }
     }
 

@@ -50,7 +50,7 @@ void ApplicationRoot::setInviteOpener(InviteOpener opener) {
 }
 
 void ApplicationRoot::registerForQml() {
-    qmlRegisterSingletonInstance("Parlevo.Core", 1, 0, "AppRoot", this);
+    ui::QmlSingletonInstance<ApplicationRoot>::set(this);
 }
 
 QCoro::Task<> ApplicationRoot::start() {

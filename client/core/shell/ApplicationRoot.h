@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/shell/StartupParameters.h"
+#include "client/ui/QmlSingletonInstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@ class LoginForm;
 // knows nothing of the chat features.
 class ApplicationRoot : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AppRoot)
+    QML_SINGLETON
     Q_PROPERTY(QString stage READ stage NOTIFY stageChanged)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY stageChanged)
     Q_PROPERTY(QObject* loginForm READ loginForm NOTIFY loginFormChanged)
@@ -50,6 +54,9 @@ public:
 
     // Makes this instance the `AppRoot` singleton of Parlevo.Core.
     void registerForQml();
+    static ApplicationRoot* create(QQmlEngine* engine, QJSEngine* scriptEngine) {
+        return ui::QmlSingletonInstance<ApplicationRoot>::create(engine, scriptEngine);
+    }
 
     // Session restore, start-up parameters and deep links, in that order.
     QCoro::Task<> start();

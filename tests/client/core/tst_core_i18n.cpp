@@ -5,12 +5,18 @@
 #include "client/core/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QQmlContext>
+#include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_DesktopPlugin)
 
 using namespace parlevo::core;
 
@@ -303,30 +309,42 @@ private slots:
     void viewSwitchesTextsAtOnce() {
         Fixture f;
         I18n view(f.localizer);
+        view.registerForQml();
         QQmlEngine engine;
-        engine.rootContext()->setContextProperty(QStringLiteral("I18n"), &view);
-        // The same dependency tracking as a property binding in a view.
-        QQmlExpression members(engine.rootContext(), nullptr,
-                               QStringLiteral("I18n.t(\"common.membersCount\", { count: 3 })"));
-        QQmlExpression label(engine.rootContext(), nullptr,
-                             QStringLiteral("I18n.languageOptions[1].label"));
-        members.setNotifyOnValueChanged(true);
-        QCOMPARE(members.evaluate().toString(), u"3 members");
-        QCOMPARE(label.evaluate().toString(), u"Turkish");
-        QSignalSpy redraws(&members, &QQmlExpression::valueChanged);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Bindings as a view writes them.
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import Parlevo.Core
+            QtObject {
+                property int changes: 0
+                property string members: I18n.t("common.membersCount", { count: 3 })
+                property string label: I18n.languageOptions[1].label
+                onMembersChanged: ++changes
+            })",
+                          QUrl(QStringLiteral("qrc:/bindings.qml")));
+        std::unique_ptr<QObject> bindings(component.create());
+        QVERIFY2(bindings, qPrintable(component.errorString()));
+        const auto read = [&](const char* name) {
+            return bindings->property(name).toString();
+        };
+        QCOMPARE(read("members"), u"3 members");
+        QCOMPARE(read("label"), u"Turkish");
+        const int before = bindings->property("changes").toInt();
 
         view.setPreference(QStringLiteral("tr"));
-        QCOMPARE(redraws.count(), 1);
-        QCOMPARE(members.evaluate().toString(), u"3 üye");
+        QCOMPARE(bindings->property("changes").toInt(), before + 1);
+        QCOMPARE(read("members"), u"3 üye");
         QCOMPARE(view.preference(), u"tr");
 
         view.setPreference(QStringLiteral("system"));
-        QCOMPARE(members.evaluate().toString(), u"3 members");
+        QCOMPARE(read("members"), u"3 members");
         f.systemLanguage = QStringLiteral("tr-TR");
         QEvent localeChange(QEvent::LocaleChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &localeChange);
-        QCOMPARE(members.evaluate().toString(), u"3 üye");
-        QCOMPARE(redraws.count(), 3);
+        QCOMPARE(read("members"), u"3 üye");
+        QCOMPARE(bindings->property("changes").toInt(), before + 3);
     }
 };
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Parlevo.Core
 import Parlevo.Ui
 
 // Outcome messages in arrival order; a click dismisses one.
@@ -12,6 +11,8 @@ Column {
     Repeater {
         model: stack.model
 
+        // The delegate reaches the view's ids; Qt 6.4's linter cannot follow a
+        // delegate's scope outwards (marked lines).
         delegate: Rectangle {
             id: card
             required property string toastId
@@ -19,7 +20,7 @@ Column {
             required property string type
             required property string mark
 
-            width: stack.width
+            width: stack.width  // qmllint disable unqualified
             height: row.implicitHeight + Theme.spacing * 6
             radius: Theme.radius
             color: Theme.surfaceRaised
@@ -62,7 +63,7 @@ Column {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: stack.model.remove(card.toastId)
+                onClicked: stack.model.remove(card.toastId)  // qmllint disable unqualified
             }
         }
     }
