@@ -1,4 +1,5 @@
 #include "client/desktop/DesktopBridge.h"
+#include "host/ClientModules.h"
 #include "host/CommandRouter.h"
 #include "host/HostApplication.h"
 #include "host/HostDesktop.h"
@@ -11,10 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
 
 using namespace parlevo::host;
 using parlevo::desktop::DesktopBridge;

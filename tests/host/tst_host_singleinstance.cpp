@@ -1,3 +1,4 @@
+#include "host/ClientModules.h"
 #include "host/DeepLinkArguments.h"
 #include "host/HostApplication.h"
 #include "host/HostDesktop.h"
@@ -15,15 +16,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
 
 using namespace parlevo::host;
 

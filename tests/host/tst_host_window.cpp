@@ -1,3 +1,4 @@
+#include "host/ClientModules.h"
 #include "host/HostApplication.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
@@ -9,12 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <pthread.h>
-
-Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
 
 using namespace parlevo::host;
 

@@ -1,0 +1,92 @@
+#include "client/chat/Workspace.h"
+#include "client/core/AppContext.h"
+#include "client/core/LogoutSequence.h"
+#include "client/core/login/LoginForm.h"
+#include "client/core/shell/ApplicationRoot.h"
+#include "host/ClientModules.h"
+#include "host/HostApplication.h"
+#include "host/MainWindow.h"
+#include "host/platform/linux/SingleInstance.h"
+#include "tests/client/core/DevServiceProcess.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace parlevo;
+using namespace parlevo::host;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// The screens on show: items whose QML type is `typeName`, visible ones only.
+int shownScreens(QQuickItem* root, const char* typeName) {
+    int count = 0;
+    const auto items = root->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->isVisible() && QByteArray(item->metaObject()->className()).startsWith(typeName)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The window's stage follows the session: sign-in screen, the workspace
+// once signed in, the sign-in screen again after signing out.
+class TestStage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv(kInstanceNameVariable, m_folder.filePath("instance").toUtf8());
+    }
+
+    void theStageFollowsTheSession() {
+        test::DevServiceProcess service(true);
+        QVERIFY(service.start());
+        HostApplication host(
+            {"parlevo", "--hidden", "--service-origin", service.origin().toString()});
+        QCOMPARE(host.start(), std::nullopt);
+        core::ApplicationRoot& root = *host.root();
+        QQuickItem* content = host.mainWindow()->view().rootObject();
+        QVERIFY(content);
+
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
+        QTRY_COMPARE(shownScreens(content, "LoginScreen"), 1);
+        QCOMPARE(shownScreens(content, "MainView"), 0);
+
+        auto* form = qobject_cast<core::LoginForm*>(root.loginForm());
+        QVERIFY(form);
+        form->setIdentifier(QStringLiteral("ada"));
+        form->setPassword(QStringLiteral("ada-demo-pass"));
+        form->submit();
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("main"), kWaitMs);
+        auto* workspace = qobject_cast<chat::Workspace*>(root.workspace());
+        QVERIFY(workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading(), kWaitMs);
+        QTRY_COMPARE(shownScreens(content, "MainView"), 1);
+        QCOMPARE(shownScreens(content, "LoginScreen"), 0);
+        QCOMPARE(root.loginForm(), nullptr);
+
+        QCoro::waitFor(host.client()->logoutSequence().logout());
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
+        QTRY_COMPARE(shownScreens(content, "LoginScreen"), 1);
+        QCOMPARE(shownScreens(content, "MainView"), 0);
+        QCOMPARE(root.workspace(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestStage)
+#include "tst_host_stage.moc"
