@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace parlevo::chat {
 namespace {
 
@@ -240,14 +242,41 @@ void Workspace::applyHubEvent(const QString& name, const QJsonObject& payload) {
     const QString serverId = payload.value(u"serverId").toString();
     if (!m_servers.server(serverId))
         return;
-    [](QPointer<Workspace> self, QString serverId) -> QCoro::Task<> {
+    if (m_structureQueued.isEmpty())
+        QMetaObject::invokeMethod(this, &Workspace::refreshQueuedStructures, Qt::QueuedConnection);
+    m_structureQueued.insert(serverId);
+}
+
+void Workspace::refreshQueuedStructures() {
+    const QSet<QString> queued = std::exchange(m_structureQueued, {});
+    for (const QString& serverId : queued) {
+        if (m_structureFetching.contains(serverId))
+            m_structureStale.insert(serverId);
+        else
+            refreshStructureAfterEvents(serverId);
+    }
+}
+
+QCoro::Task<> Workspace::refreshStructureAfterEvents(QString serverId) {
+    QPointer<Workspace> self(this);
+    m_structureFetching.insert(serverId);
+    do {
+        m_structureStale.remove(serverId);
+        bool sessionEnded = false;
         try {
-            co_await self->refreshServerStructure(serverId);
+            co_await refreshServerStructure(serverId);
         } catch (const core::ApiError& error) {
             qCWarning(lcChat) << "[app] server structure refresh failed:" << error.code;
         } catch (const core::SessionEnded&) {
+            sessionEnded = true;
         }
-    }(this, serverId);
+        if (!self)
+            co_return;
+        if (sessionEnded)
+            break;
+    } while (m_structureStale.contains(serverId) && m_servers.server(serverId));
+    m_structureFetching.remove(serverId);
+    m_structureStale.remove(serverId);
 }
 
 void Workspace::openServer(const QString& serverId) {

@@ -97,6 +97,8 @@ private:
     QCoro::Task<QJsonValue> loadFriendsOverview();
     QCoro::Task<QJsonArray> loadConversations();
     void applyHubEvent(const QString& name, const QJsonObject& payload);
+    void refreshQueuedStructures();
+    QCoro::Task<> refreshStructureAfterEvents(QString serverId);
     void cacheInviteMembers();
     void setLoading(bool loading);
 
@@ -108,6 +110,13 @@ private:
     QJsonValue m_friendsOverview;
     QJsonArray m_conversations;
     QSet<QString> m_memberCacheRequested;
+    // A burst of structure events costs one fetch per server: the servers
+    // named during one event-loop turn, the ones being fetched, and those
+    // named again meanwhile (fetched once more afterwards, so the last
+    // event is always seen).
+    QSet<QString> m_structureQueued;
+    QSet<QString> m_structureFetching;
+    QSet<QString> m_structureStale;
     quint64 m_serverListGeneration = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "client/chat/InviteOpener.h"
+#include "client/core/HubEventDispatcher.h"
 #include "client/core/Localizer.h"
 #include "client/core/shell/ToastStore.h"
 #include "tests/client/chat/ChatClient.h"
@@ -109,6 +110,29 @@ private slots:
         QVERIFY(!invites->isInProgress("gone"));
         open("gone");
         QCOMPARE(service.countOf("/api/invites/gone/join"), before + 2);
+    }
+
+    // A burst of structure events: one fetch per server for the events of
+    // one turn, one more for events during that fetch, none for others.
+    void structureEventBurstsCostOneFetchPerServer() {
+        open("good");
+        const QString channels = QStringLiteral("/api/servers/s1/channels");
+        const int before = service.countOf(channels);
+        core::HubEventDispatcher& events = client->context->hubEvents();
+        const QJsonArray ofS1{QJsonObject{{"serverId", "s1"}}};
+        for (const char* name : {"ChannelLayoutChanged", "ServerRolesChanged",
+                                 "ServerMembersChanged", "ServerUpdated"})
+            events.dispatch(QString::fromLatin1(name), ofS1);
+        events.dispatch("ChannelLayoutChanged", {QJsonObject{{"serverId", "unknown"}}});
+        QTRY_COMPARE(service.countOf(channels), before + 1);
+
+        // While that fetch runs, more events: exactly one fetch follows it.
+        events.dispatch("ChannelLayoutChanged", ofS1);
+        QTRY_COMPARE(service.countOf(channels), before + 2);
+        events.dispatch("ServerUpdated", ofS1);
+        events.dispatch("ServerUpdated", ofS1);
+        QTRY_COMPARE(service.countOf(channels), before + 3);
+        QCOMPARE(service.countOf("/api/servers/unknown/channels"), 0);
     }
 
     void deliveriesWhileOneRunsCollapse() {
