@@ -10,6 +10,7 @@
 #include "client/core/HubEventDispatcher.h"
 #include "client/core/I18n.h"
 #include "client/core/KeychainCredentialStore.h"
+#include "client/core/PlatformTranslations.h"
 #include "client/core/Localizer.h"
 #include "client/core/LogoutSequence.h"
 #include "client/core/RealtimeStore.h"
@@ -75,7 +76,8 @@ AppContext::AppContext(Options options, QObject* parent)
     , m_localizer(std::make_unique<Localizer>(options.catalogue ? std::move(*options.catalogue)
                                                                 : MessageCatalogue::fromAssets(),
                                               *m_settings))
-    , m_i18n(std::make_unique<I18n>(*m_localizer)) {
+    , m_i18n(std::make_unique<I18n>(*m_localizer))
+    , m_platformTranslations(std::make_unique<PlatformTranslations>(*m_localizer)) {
     m_handoff = std::make_unique<HandoffExchange>(
         m_api->authApi, *m_session,
         [this](const QString& inviteCode) { emit inviteRequested(inviteCode); },

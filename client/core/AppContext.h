@@ -29,6 +29,7 @@ class HubEventDispatcher;
 class I18n;
 class Localizer;
 class LogoutSequence;
+class PlatformTranslations;
 class RealtimeStore;
 class SessionStorage;
 class SessionStore;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<Localizer> m_localizer;
     std::unique_ptr<I18n> m_i18n;
+    std::unique_ptr<PlatformTranslations> m_platformTranslations;
     std::unique_ptr<HandoffExchange> m_handoff;
     std::unique_ptr<RealtimeStore> m_realtime;
     std::unique_ptr<HubClient> m_hub;

@@ -1,6 +1,7 @@
 #include "client/core/ApiError.h"
 #include "client/core/I18n.h"
 #include "client/core/Localizer.h"
+#include "client/core/PlatformTranslations.h"
 #include "client/core/SettingsFile.h"
 #include "client/core/SettingsStore.h"
 
@@ -304,6 +305,30 @@ private slots:
         QCOMPARE(f.localizer.formatRelativeTime(QStringLiteral("soon")), u"Just now");
         QCOMPARE(f.localizer.formatNumber(1234.5, {}, UiLocale::En), u"1,234.5");
         QCOMPARE(f.localizer.formatNumber(1234.5, {}, UiLocale::Tr), u"1.234,5");
+    }
+
+    // Qt's own texts (the edit menu) follow the interface language.
+    void qtTextsFollowTheLanguage() {
+        Fixture f;
+        const auto copy = [] {
+            return QCoreApplication::translate("QLineEdit", "&Copy");
+        };
+        {
+            PlatformTranslations translations(f.localizer);
+            QCOMPARE(copy(), u"&Copy");
+            f.settings.setLocalePreference(QStringLiteral("tr"));
+            QVERIFY(translations.isLoaded());
+            QCOMPARE(copy(), u"&Kopyala");
+            f.settings.setLocalePreference(QStringLiteral("en"));
+            QCOMPARE(copy(), u"&Copy");
+            f.settings.setLocalePreference(QStringLiteral("tr"));
+        }
+        QCOMPARE(copy(), u"&Copy");
+
+        // Without Qt's translations the menu stays English.
+        PlatformTranslations missing(f.localizer, f.folder.filePath(QStringLiteral("none")));
+        QVERIFY(!missing.isLoaded());
+        QCOMPARE(copy(), u"&Copy");
     }
 
     void viewSwitchesTextsAtOnce() {

@@ -65,6 +65,13 @@ Column {
             cursorPosition = Math.min(cursor, length);
         }
 
+        Keys.onMenuPressed: editMenu.openAtCursor()
+
+        TextEditMenuArea {
+            id: editMenu
+            target: input
+        }
+
         ThemedToolTip {
             visible: input.hovered && field.hint.length > 0
             text: field.hint
