@@ -41,8 +41,8 @@ public:
     // destroyed as a QObject (the bridge then acts as if it had none).
     explicit DesktopBridge(DesktopHost* host, QObject* parent = nullptr);
 
-    // Makes this instance the `DesktopBridge` singleton of Parlevo.Desktop;
-    // once per process, before the first view loads.
+    // Makes this instance the `DesktopBridge` singleton of Parlevo.Desktop
+    // for the views loaded from now on.
     void registerForQml();
     static DesktopBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine) {
         return ui::QmlSingletonInstance<DesktopBridge>::create(engine, scriptEngine);
