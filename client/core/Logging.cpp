@@ -5,4 +5,5 @@ Q_LOGGING_CATEGORY(lcSession, "parlevo.core.session")
 Q_LOGGING_CATEGORY(lcSettings, "parlevo.core.settings")
 Q_LOGGING_CATEGORY(lcI18n, "parlevo.core.i18n")
 Q_LOGGING_CATEGORY(lcHub, "parlevo.core.hub", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcHubEvents, "parlevo.core.hub.events")
+// One line per event at debug level: off unless QT_LOGGING_RULES asks for it.
+Q_LOGGING_CATEGORY(lcHubEvents, "parlevo.core.hub.events", QtInfoMsg)
