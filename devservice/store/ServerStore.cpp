@@ -41,9 +41,10 @@ std::optional<ServerRecord> ServerStore::byId(const QString& id) {
 
 QList<ServerRecord> ServerStore::forUser(const QString& userId) {
     QList<ServerRecord> out;
+    // Joins within the same millisecond keep the order they were made in.
     const auto rows = m_db.select(
         QStringLiteral("SELECT %1 FROM servers s JOIN members me ON me.server_id = s.id "
-                       "WHERE me.user_id = ? ORDER BY me.joined_at, s.id")
+                       "WHERE me.user_id = ? ORDER BY me.joined_at, me.rowid")
             .arg(serverColumns),
         {userId});
     for (const auto& r : rows)
