@@ -250,33 +250,21 @@ void Workspace::applyHubEvent(const QString& name, const QJsonObject& payload) {
 void Workspace::refreshQueuedStructures() {
     const QSet<QString> queued = std::exchange(m_structureQueued, {});
     for (const QString& serverId : queued) {
-        if (m_structureFetching.contains(serverId))
-            m_structureStale.insert(serverId);
-        else
-            refreshStructureAfterEvents(serverId);
+        m_structureRefreshes[serverId].request([self = QPointer<Workspace>(this), serverId] {
+            return refreshStructureQuietly(self, serverId);
+        });
     }
 }
 
-QCoro::Task<> Workspace::refreshStructureAfterEvents(QString serverId) {
-    QPointer<Workspace> self(this);
-    m_structureFetching.insert(serverId);
-    do {
-        m_structureStale.remove(serverId);
-        bool sessionEnded = false;
-        try {
-            co_await refreshServerStructure(serverId);
-        } catch (const core::ApiError& error) {
-            qCWarning(lcChat) << "[app] server structure refresh failed:" << error.code;
-        } catch (const core::SessionEnded&) {
-            sessionEnded = true;
-        }
-        if (!self)
-            co_return;
-        if (sessionEnded)
-            break;
-    } while (m_structureStale.contains(serverId) && m_servers.server(serverId));
-    m_structureFetching.remove(serverId);
-    m_structureStale.remove(serverId);
+QCoro::Task<> Workspace::refreshStructureQuietly(QPointer<Workspace> self, QString serverId) {
+    if (!self || !self->m_servers.server(serverId))
+        co_return;
+    try {
+        co_await self->refreshServerStructure(serverId);
+    } catch (const core::ApiError& error) {
+        qCWarning(lcChat) << "[app] server structure refresh failed:" << error.code;
+    } catch (const core::SessionEnded&) {
+    }
 }
 
 void Workspace::openServer(const QString& serverId) {

@@ -2,14 +2,17 @@
 
 #include "client/chat/ChannelContent.h"
 #include "client/chat/ServerRecords.h"
+#include "client/core/SingleFlight.h"
 
 #include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <optional>
 
 namespace parlevo::core {
@@ -98,7 +101,7 @@ private:
     QCoro::Task<QJsonArray> loadConversations();
     void applyHubEvent(const QString& name, const QJsonObject& payload);
     void refreshQueuedStructures();
-    QCoro::Task<> refreshStructureAfterEvents(QString serverId);
+    static QCoro::Task<> refreshStructureQuietly(QPointer<Workspace> self, QString serverId);
     void cacheInviteMembers();
     void setLoading(bool loading);
 
@@ -111,12 +114,10 @@ private:
     QJsonArray m_conversations;
     QSet<QString> m_memberCacheRequested;
     // A burst of structure events costs one fetch per server: the servers
-    // named during one event-loop turn, the ones being fetched, and those
-    // named again meanwhile (fetched once more afterwards, so the last
-    // event is always seen).
+    // named during one event-loop turn are fetched once; events during that
+    // fetch make it run once more, so the last event is always seen.
     QSet<QString> m_structureQueued;
-    QSet<QString> m_structureFetching;
-    QSet<QString> m_structureStale;
+    std::map<QString, core::SingleFlight<void>> m_structureRefreshes;
     quint64 m_serverListGeneration = 0;
 };
 

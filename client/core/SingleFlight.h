@@ -19,24 +19,30 @@ namespace parlevo::core {
 // the run repeat once more when it ends, and every caller waiting on that
 // flight gets the result of the last run, so the last request wins.
 //
-// The owner must outlive every flight it starts.
+// The owner may go away while a flight runs; the flight then finishes on its
+// own, so a factory of a short-lived owner must not reach the owner without
+// checking that it still exists (hold a QPointer).
 template <typename T>
 class SingleFlight {
 public:
     using Factory = std::function<QCoro::Task<T>()>;
 
-    bool inFlight() const { return m_flight != nullptr; }
+    SingleFlight() = default;
+    SingleFlight(const SingleFlight&) = delete;
+    SingleFlight& operator=(const SingleFlight&) = delete;
+
+    bool inFlight() const { return m_slot->flight != nullptr; }
 
     QCoro::Task<T> share(Factory factory) {
-        if (m_flight)
-            return wait(m_flight);
+        if (m_slot->flight)
+            return wait(m_slot->flight);
         return wait(start(std::move(factory)));
     }
 
     QCoro::Task<T> request(Factory factory) {
-        if (m_flight) {
-            m_flight->again = std::move(factory);
-            return wait(m_flight);
+        if (m_slot->flight) {
+            m_slot->flight->again = std::move(factory);
+            return wait(m_slot->flight);
         }
         return wait(start(std::move(factory)));
     }
@@ -52,16 +58,23 @@ private:
         Factory again;
     };
 
+    // Where the flight in progress is kept; shared with the running flight
+    // so that it never reaches into an owner that is gone.
+    struct Slot {
+        std::shared_ptr<Flight> flight;
+    };
+
     // The flight may be over already when this returns (a factory that
     // completes at once), hence the returned handle.
     std::shared_ptr<Flight> start(Factory factory) {
         auto flight = std::make_shared<Flight>();
-        m_flight = flight;
-        drive(flight, std::move(factory));
+        m_slot->flight = flight;
+        drive(m_slot, flight, std::move(factory));
         return flight;
     }
 
-    QCoro::Task<> drive(std::shared_ptr<Flight> flight, Factory factory) {
+    static QCoro::Task<> drive(std::shared_ptr<Slot> slot, std::shared_ptr<Flight> flight,
+                               Factory factory) {
         while (factory) {
             flight->value.reset();
             flight->error = nullptr;
@@ -82,8 +95,8 @@ private:
         }
         // Clear the slot before anyone resumes, so a waiter that starts a new
         // call from its continuation gets a new flight.
-        if (m_flight == flight)
-            m_flight.reset();
+        if (slot->flight == flight)
+            slot->flight.reset();
         flight->done = true;
         // Resumed here, while this frame still holds the flight alive.
         const auto waiters = std::exchange(flight->waiters, {});
@@ -114,7 +127,7 @@ private:
         void await_resume() const noexcept {}
     };
 
-    std::shared_ptr<Flight> m_flight;
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
 };
 
 } // namespace parlevo::core

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
 #include <stdexcept>
 
 using parlevo::core::SingleFlight;
@@ -80,6 +81,26 @@ private slots:
         QCoro::Task<int> later = outcome(flight.request(factory));
         QTimer::singleShot(0, &gate, &Gate::opened);
         QCOMPARE(QCoro::waitFor(later), 3);
+    }
+
+    // A short-lived owner (a view's store) may be destroyed mid-flight: the
+    // flight ends on its own, its repeat included, and its waiters get the
+    // result.
+    void theOwnerMayGoAwayDuringAFlight() {
+        Gate gate;
+        int runs = 0;
+        const auto factory = [&] {
+            return gatedRun(&gate, &runs, false);
+        };
+        auto flight = std::make_unique<SingleFlight<int>>();
+        QCoro::Task<int> first = outcome(flight->request(factory));
+        QCoro::Task<int> second = outcome(flight->request(factory));
+        flight.reset();
+        QTimer::singleShot(0, &gate, &Gate::opened);
+        QTRY_COMPARE(runs, 2);
+        QTimer::singleShot(0, &gate, &Gate::opened);
+        QCOMPARE(QCoro::waitFor(first), 2);
+        QCOMPARE(QCoro::waitFor(second), 2);
     }
 
     void aFailureReachesEveryWaiter() {
