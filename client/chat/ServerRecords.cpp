@@ -1,26 +1,11 @@
 #include "client/chat/ServerRecords.h"
 
-#include <QJsonArray>
+#include "client/core/JsonFields.h"
 
 namespace parlevo::chat {
-namespace {
 
-std::optional<QString> optionalText(const QJsonObject& object, QStringView key) {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-QStringList textList(const QJsonValue& value) {
-    QStringList texts;
-    const QJsonArray items = value.toArray();
-    for (const QJsonValue& item : items) {
-        if (item.isString())
-            texts.append(item.toString());
-    }
-    return texts;
-}
-
-} // namespace
+using core::optionalText;
+using core::textList;
 
 std::optional<Server> Server::fromJson(const QJsonValue& value) {
     const QJsonObject object = value.toObject();

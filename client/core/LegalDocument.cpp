@@ -1,22 +1,11 @@
 #include "client/core/LegalDocument.h"
 
+#include "client/core/JsonFields.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace parlevo::core {
-namespace {
-
-QStringList textList(const QJsonValue& value) {
-    QStringList texts;
-    const QJsonArray items = value.toArray();
-    for (const QJsonValue& item : items) {
-        if (item.isString())
-            texts.append(item.toString());
-    }
-    return texts;
-}
-
-} // namespace
 
 std::optional<LegalDocument> LegalDocument::fromJson(const QJsonValue& value) {
     const QJsonObject object = value.toObject();

@@ -1,16 +1,13 @@
 #include "client/core/NotificationEntry.h"
 
+#include "client/core/JsonFields.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace parlevo::core {
 namespace {
-
-std::optional<QString> optionalText(const QJsonObject& object, QStringView name) {
-    const QJsonValue value = object.value(name);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
 
 std::optional<int> positiveCount(const QJsonValue& value) {
     if (!value.isDouble())
