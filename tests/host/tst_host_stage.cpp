@@ -1,6 +1,7 @@
 #include "client/chat/Workspace.h"
 #include "client/core/AppContext.h"
 #include "client/core/LogoutSequence.h"
+#include "client/core/RealtimeStore.h"
 #include "client/core/login/LoginForm.h"
 #include "client/core/shell/ApplicationRoot.h"
 #include "host/ClientModules.h"
@@ -80,11 +81,48 @@ private slots:
         QCOMPARE(shownScreens(content, "LoginScreen"), 0);
         QCOMPARE(root.loginForm(), nullptr);
 
+        QTRY_COMPARE_WITH_TIMEOUT(host.client()->realtime().status(),
+                                  core::RealtimeStore::HubConnectionStatus::Connected, kWaitMs);
+
         QCoro::waitFor(host.client()->logoutSequence().logout());
         QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
         QTRY_COMPARE(shownScreens(content, "LoginScreen"), 1);
         QCOMPARE(shownScreens(content, "MainView"), 0);
         QCOMPARE(root.workspace(), nullptr);
+    }
+
+    // A new account: registration with the agreements accepted lands in the
+    // workspace, live.
+    void registrationLandsInTheWorkspace() {
+        test::DevServiceProcess service;
+        QVERIFY(service.start());
+        HostApplication host(
+            {"parlevo", "--hidden", "--service-origin", service.origin().toString()});
+        QCOMPARE(host.start(), std::nullopt);
+        core::ApplicationRoot& root = *host.root();
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
+        auto* form = qobject_cast<core::LoginForm*>(root.loginForm());
+        QVERIFY(form);
+
+        form->switchMode();
+        QVERIFY(form->registering());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->legalLoading() && !form->legalDocumentList().isEmpty(),
+                                 kWaitMs);
+        for (const QVariant& document : form->legalDocumentList())
+            form->setAccepted(document.toMap().value("slug").toString(), true);
+        form->setUsername(QStringLiteral("newcomer"));
+        form->setDisplayName(QStringLiteral("New Comer"));
+        form->setEmail(QStringLiteral("newcomer@example.test"));
+        form->setPassword(QStringLiteral("correct horse battery"));
+        form->submit();
+
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("main"), kWaitMs);
+        auto* workspace = qobject_cast<chat::Workspace*>(root.workspace());
+        QVERIFY(workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading(), kWaitMs);
+        QCOMPARE(workspace->userName(), QStringLiteral("New Comer"));
+        QTRY_COMPARE_WITH_TIMEOUT(host.client()->realtime().status(),
+                                  core::RealtimeStore::HubConnectionStatus::Connected, kWaitMs);
     }
 };
 
