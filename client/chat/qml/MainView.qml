@@ -114,7 +114,9 @@ Rectangle {
                 anchors.fill: parent
                 visible: view.workspace.region === "server" && view.workspace.channelContent === "voiceRoom"
                 markIcon: "speaker"
+                kicker: I18n.t("voice.view.kicker")
                 title: view.workspace.activeChannelName
+                body: I18n.t("voice.view.idleChip")
             }
             Placeholder {
                 anchors.fill: parent
