@@ -150,6 +150,15 @@ Rectangle {
                     title: I18n.t("app.page.channelPlaceholder.title")
                     body: I18n.t("app.page.channelPlaceholder.body")
                 }
+                // What the contact panel will offer once people can be
+                // found and chosen here.
+                Placeholder {
+                    anchors.fill: parent
+                    visible: view.workspace.region === "friends"
+                    kicker: I18n.t("social.panel.toolsKicker")
+                    title: I18n.t("social.panel.toolsTitle")
+                    body: I18n.t("social.panel.toolsSubtitle")
+                }
             }
         }
     }
