@@ -80,14 +80,21 @@ void AccessControl::dropStaleAnswers() {
     }
 }
 
-ServerAccess AccessControl::server(const QString& serverId, const QString& userId) {
+template <typename Access>
+Access AccessControl::remembered(QHash<QString, Access>& answers, const QString& id,
+                                 const QString& userId,
+                                 Access (AccessControl::*compute)(const QString&, const QString&)) {
     dropStaleAnswers();
-    const QString key = answerKey(serverId, userId);
-    if (const auto it = m_servedServers.constFind(key); it != m_servedServers.constEnd())
+    const QString key = answerKey(id, userId);
+    if (const auto it = answers.constFind(key); it != answers.constEnd())
         return *it;
-    auto access = computeServer(serverId, userId);
-    m_servedServers.insert(key, access);
+    Access access = (this->*compute)(id, userId);
+    answers.insert(key, access);
     return access;
+}
+
+ServerAccess AccessControl::server(const QString& serverId, const QString& userId) {
+    return remembered(m_servedServers, serverId, userId, &AccessControl::computeServer);
 }
 
 ServerAccess AccessControl::computeServer(const QString& serverId, const QString& userId) {
@@ -153,13 +160,7 @@ void AccessControl::requireChannel(const QSet<QString>& channelPermissions,
 }
 
 ChannelAccess AccessControl::channel(const QString& channelId, const QString& userId) {
-    dropStaleAnswers();
-    const QString key = answerKey(channelId, userId);
-    if (const auto it = m_servedChannels.constFind(key); it != m_servedChannels.constEnd())
-        return *it;
-    auto access = computeChannel(channelId, userId);
-    m_servedChannels.insert(key, access);
-    return access;
+    return remembered(m_servedChannels, channelId, userId, &AccessControl::computeChannel);
 }
 
 ChannelAccess AccessControl::computeChannel(const QString& channelId, const QString& userId) {

@@ -61,6 +61,11 @@ private:
     ServerAccess computeServer(const QString& serverId, const QString& userId);
     ChannelAccess computeChannel(const QString& channelId, const QString& userId);
     void dropStaleAnswers();
+    // The remembered answer for (id, user), else the computed one, kept. A
+    // refusal throws before anything is kept.
+    template <typename Access>
+    Access remembered(QHash<QString, Access>& answers, const QString& id, const QString& userId,
+                      Access (AccessControl::*compute)(const QString&, const QString&));
 
     Database& m_db;
     ServerStore& m_servers;
