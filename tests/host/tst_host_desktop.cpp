@@ -5,11 +5,11 @@
 #include "host/HostDesktop.h"
 #include "host/MainWindow.h"
 #include "host/platform/linux/SingleInstance.h"
+#include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,12 +42,7 @@ class TestHostDesktop : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        // The client in the window keeps its settings and session apart.
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv(kInstanceNameVariable, m_folder.filePath("instance").toUtf8());
-    }
+    void initTestCase() { parlevo::test::isolateHost(m_folder); }
 
     void launchLinksComeFromTheArguments() {
         HostApplication host({"parlevo", "parlevo://invite/abc", "--hidden",

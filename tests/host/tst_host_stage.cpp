@@ -9,12 +9,12 @@
 #include "host/MainWindow.h"
 #include "host/platform/linux/SingleInstance.h"
 #include "tests/client/core/DevServiceProcess.h"
+#include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -48,11 +48,7 @@ class TestStage : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv(kInstanceNameVariable, m_folder.filePath("instance").toUtf8());
-    }
+    void initTestCase() { test::isolateHost(m_folder); }
 
     void theStageFollowsTheSession() {
         test::DevServiceProcess service(true);

@@ -3,11 +3,11 @@
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/platform/linux/SingleInstance.h"
+#include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,13 +21,7 @@ class TestWindow : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        // The client in the window keeps its settings and session apart.
-        QStandardPaths::setTestModeEnabled(true);
-        // A running Parlevo of the same user must not take these launches.
-        qputenv(kInstanceNameVariable, m_folder.filePath("instance").toUtf8());
-    }
+    void initTestCase() { parlevo::test::isolateHost(m_folder); }
 
     void hiddenArgument_data() {
         QTest::addColumn<QStringList>("arguments");
