@@ -20,9 +20,19 @@ QByteArray encodeSegment(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(b64);
 }
 
-std::optional<QJsonObject> decodeSegment(const QByteArray& segment) {
+// Only the one spelling that we issue: the URL alphabet, no padding and
+// the unused low bits of the last character zero. Another spelling of the
+// same bytes is still a token that someone altered.
+std::optional<QByteArray> decodeCanonical(const QByteArray& segment) {
     auto decoded = QByteArray::fromBase64Encoding(
         segment, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.toBase64(b64) != segment)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+std::optional<QJsonObject> decodeSegment(const QByteArray& segment) {
+    const auto decoded = decodeCanonical(segment);
     if (!decoded)
         return std::nullopt;
     QJsonParseError error{};
@@ -85,10 +95,9 @@ std::optional<Jwt::Claims> Jwt::check(const QString& token) const {
     if (!header || header->value("alg").toString() != QLatin1String("HS256"))
         return std::nullopt;
     const QByteArray expected = sign(parts.at(0) + '.' + parts.at(1));
-    auto given = QByteArray::fromBase64Encoding(
-        parts.at(2), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!given || given.decoded.size() != expected.size() ||
-        sodium_memcmp(given.decoded.constData(), expected.constData(),
+    const auto given = decodeCanonical(parts.at(2));
+    if (!given || given->size() != expected.size() ||
+        sodium_memcmp(given->constData(), expected.constData(),
                       static_cast<size_t>(expected.size())) != 0)
         return std::nullopt;
     const auto payload = decodeSegment(parts.at(1));

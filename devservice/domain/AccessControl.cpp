@@ -151,6 +151,16 @@ AccessControl::channelPermissions(const ServerAccess& access, const ChannelRecor
     return set;
 }
 
+QSet<QString> AccessControl::categoryPermissions(const ServerAccess& access,
+                                                 const QString& categoryId) {
+    if (access.isOwner || access.has(permissions::Administrator))
+        return access.permissions;
+    QSet<QString> set = access.permissions;
+    applySurface(set, m_overrides.forSurface(categoryId), access.roleIds, access.userId);
+    set.remove(permissions::Administrator);
+    return set;
+}
+
 void AccessControl::requireChannel(const QSet<QString>& channelPermissions,
                                    const QString& permission) {
     if (!channelPermissions.contains(permission))

@@ -48,6 +48,9 @@ public:
     QSet<QString> channelPermissions(const ServerAccess& access, const ChannelRecord& channel,
                                      const QHash<QString, QList<OverrideRecord>>& overrides);
     static void requireChannel(const QSet<QString>& channelPermissions, const QString& permission);
+    // What the member holds in a category by its own rules, before any of
+    // its channels' rules; without ViewChannel the category is hidden.
+    QSet<QString> categoryPermissions(const ServerAccess& access, const QString& categoryId);
 
     // A channel by id with the caller's access to its server; 404 when the
     // channel is unknown or not visible to the caller.

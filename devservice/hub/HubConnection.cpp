@@ -25,14 +25,7 @@ HubConnection::HubConnection(std::unique_ptr<QWebSocket> socket, QString userId,
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &HubConnection::onText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this,
             [this] { closeWithError(QStringLiteral("Only the JSON hub protocol is supported.")); });
-    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
-        m_keepAlive.stop();
-        m_timeout.stop();
-        if (!m_closed) {
-            m_closed = true;
-            Q_EMIT closed(this);
-        }
-    });
+    connect(m_socket.get(), &QWebSocket::disconnected, this, &HubConnection::markClosed);
     m_timeout.start();
 }
 
@@ -41,9 +34,27 @@ HubConnection::~HubConnection() {
         m_socket->disconnect(this);
 }
 
+void HubConnection::markClosed() {
+    m_keepAlive.stop();
+    m_timeout.stop();
+    if (!m_closed) {
+        m_closed = true;
+        Q_EMIT closed(this);
+    }
+}
+
 void HubConnection::send(const QString& frame) {
-    if (!m_closed)
-        m_socket->sendTextMessage(frame);
+    if (m_closed)
+        return;
+    m_socket->sendTextMessage(frame);
+    // A peer that stopped reading would have every later event kept for it.
+    // A close handshake would only queue behind the rest, so the connection
+    // goes at once, and its queue with it.
+    if (m_socket->bytesToWrite() > maxQueuedOutputBytes) {
+        qCWarning(lcHub) << "dropped a hub connection that stopped reading";
+        m_socket->abort();
+        markClosed();
+    }
 }
 
 void HubConnection::closeWithError(const QString& error) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -12,6 +13,8 @@
 class QWebSocket;
 
 namespace devservice {
+
+Q_DECLARE_LOGGING_CATEGORY(lcHub)
 
 // A hub method failed; the text goes back in the completion's `error`.
 struct HubMethodError {
@@ -31,6 +34,9 @@ public:
     static constexpr int keepAliveMs = 15000;
     static constexpr int clientTimeoutMs = 30000;
     static constexpr qsizetype maxBufferBytes = 256 * 1024;
+    // Output queued for a peer that is not reading. A client that keeps up
+    // never comes near it; past it the connection is dropped.
+    static constexpr qint64 maxQueuedOutputBytes = 4 * 1024 * 1024;
 
     HubConnection(std::unique_ptr<QWebSocket> socket, QString userId, MethodHandler handler,
                   QObject* parent = nullptr);
@@ -52,6 +58,7 @@ private:
     void onText(const QString& text);
     void handleRecord(const QByteArray& record);
     void handleInvocation(const QJsonObject& message);
+    void markClosed();
 
     std::unique_ptr<QWebSocket> m_socket;
     QString m_userId;

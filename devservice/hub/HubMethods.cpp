@@ -69,6 +69,8 @@ QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QStr
             visibleChannel(ctx, idArgument(target, arguments), userId);
         if (!channelPermissions.contains(permissions::SendMessages))
             throw HubMethodError{QStringLiteral("You cannot send messages in this channel.")};
+        if (!hub.admitTyping(userId, channel.id))
+            return QJsonValue::Null;
         const auto user = ctx.users.byId(userId);
         hub.deliver({{HubEvent{{groups::server(channel.serverId), groups::channel(channel.id)},
                                QStringLiteral("TypingStarted"),

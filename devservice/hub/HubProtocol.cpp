@@ -1,24 +1,6 @@
 #include "devservice/hub/HubProtocol.h"
 
-#include <QJsonDocument>
-
 namespace devservice::hubprotocol {
-
-QList<QByteArray> takeRecords(QByteArray& buffer) {
-    QList<QByteArray> records;
-    qsizetype start = 0;
-    for (qsizetype end = buffer.indexOf(recordSeparator); end >= 0;
-         end = buffer.indexOf(recordSeparator, start)) {
-        records.append(buffer.mid(start, end - start));
-        start = end + 1;
-    }
-    buffer.remove(0, start);
-    return records;
-}
-
-QByteArray frame(const QJsonObject& message) {
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + recordSeparator;
-}
 
 QByteArray handshakeResponse(const QString& error) {
     return frame(error.isEmpty() ? QJsonObject() : QJsonObject{{"error", error}});

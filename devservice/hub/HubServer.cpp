@@ -21,11 +21,15 @@ Q_LOGGING_CATEGORY(lcHub, "parlevo.devservice.hub")
 
 namespace {
 constexpr int negotiationSeconds = 120;
+// Past this many remembered typing notices the lapsed ones are forgotten.
+constexpr qsizetype typingEntriesKept = 1024;
 } // namespace
 
 HubServer::HubServer(ServiceContext& context, QObject* parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_context(context) {
+    m_clock.start();
+}
 
 HubServer::~HubServer() {
     for (const auto& connection : std::as_const(m_connections))
@@ -148,6 +152,19 @@ void HubServer::announcePresenceOrThrow(const QString& userId, bool online) {
                        userId,
                        {}}},
              {}});
+}
+
+bool HubServer::admitTyping(const QString& userId, const QString& channelId) {
+    const qint64 now = m_clock.elapsed();
+    const QString key = userId + QLatin1Char('/') + channelId;
+    if (const auto it = m_typingRelayed.constFind(key);
+        it != m_typingRelayed.constEnd() && now - *it < typingIntervalMs - typingEarlinessMs)
+        return false;
+    if (m_typingRelayed.size() >= typingEntriesKept)
+        m_typingRelayed.removeIf(
+            [now](const auto& entry) { return now - entry.value() >= typingIntervalMs; });
+    m_typingRelayed.insert(key, now);
+    return true;
 }
 
 void HubServer::join(HubConnection& connection, const QString& group, const QString& serverId) {

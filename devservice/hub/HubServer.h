@@ -3,6 +3,7 @@
 #include "devservice/hub/HubEvent.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -33,6 +34,16 @@ public:
     // The user a WebSocket upgrade to the hub authenticates as, or empty when
     // it must be refused; `consume` spends its negotiated connection token.
     QString authorizeUpgrade(const QUrl& url, const QString& authorizationHeader, bool consume);
+
+    // Clients announce typing at most once per interval; the service relays
+    // no more than that per user and channel, however many arrive. A notice
+    // that the network brought in a little early still goes out, or the
+    // others' typing line would lapse for a moment while someone types on.
+    static constexpr qint64 typingIntervalMs = 2000;
+    static constexpr qint64 typingEarlinessMs = 250;
+    // Whether this typing notice goes out, or falls within the interval of
+    // the last one relayed.
+    bool admitTyping(const QString& userId, const QString& channelId);
 
     void join(HubConnection& connection, const QString& group, const QString& serverId = {});
     void leave(HubConnection& connection, const QString& group);
@@ -65,6 +76,9 @@ private:
     // Losing access always comes with a structure event or a revocation,
     // which clears it, so a cached "yes" is never stale.
     QHash<QString, QSet<QString>> m_canView;
+    // When each "user/channel" last had a typing notice relayed.
+    QHash<QString, qint64> m_typingRelayed;
+    QElapsedTimer m_clock;
 };
 
 } // namespace devservice

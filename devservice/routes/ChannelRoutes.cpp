@@ -11,6 +11,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace devservice {
 
 namespace {
@@ -36,10 +38,13 @@ ChannelRecord channelOf(ServiceContext& ctx, const ServerAccess& access, const Q
     return *channel;
 }
 
+// A category hidden from the caller answers as an unknown one, as hidden
+// channels do; otherwise its rules would be a way to show it again.
 CategoryRecord categoryOf(ServiceContext& ctx, const ServerAccess& access,
                           const QString& categoryId) {
     const auto category = ctx.channels.category(access.server.id, categoryId);
-    if (!category)
+    if (!category ||
+        !ctx.access.categoryPermissions(access, category->id).contains(permissions::ViewChannel))
         notFound(QStringLiteral("channels.category_not_found"),
                  QStringLiteral("Category not found."));
     return *category;
@@ -159,54 +164,121 @@ int position(const QJsonObject& entry, const JsonBody& body, const QString& fiel
     return value.toInt();
 }
 
+// One place in a layout: a category or a channel, in the top level (the
+// empty container id) or in a category.
+struct LayoutEntry {
+    QString id;
+    bool isCategory = false;
+    int position = 0;
+};
+
+bool displayedBefore(const LayoutEntry& a, const LayoutEntry& b) {
+    return a.position != b.position ? a.position < b.position : a.id < b.id;
+}
+
+// Puts the channels hidden from whoever arranged `placed` back in: each
+// stays in its container, right after the nearest entry that came before it
+// there and still does (first when there is none), in their old order.
+void keepHiddenInPlace(QHash<QString, QList<LayoutEntry>>& placed,
+                       const QList<CategoryRecord>& categories,
+                       const QList<ChannelRecord>& channels, const QSet<QString>& visible) {
+    QHash<QString, QList<LayoutEntry>> before;
+    for (const auto& c : categories)
+        before[QString()].append({c.id, true, c.position});
+    for (const auto& c : channels)
+        before[c.categoryId].append({c.id, false, c.position});
+    QHash<QString, QString> containerOf;
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+        for (const auto& entry : it.value())
+            containerOf.insert(entry.id, it.key());
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QString& container = it.key();
+        auto& old = it.value();
+        std::sort(old.begin(), old.end(), displayedBefore);
+        // Hidden channels by the entry they follow; the empty id is the front.
+        QHash<QString, QList<LayoutEntry>> following;
+        QString anchor;
+        for (const auto& entry : std::as_const(old)) {
+            if (!entry.isCategory && !visible.contains(entry.id)) {
+                following[anchor].append(entry);
+                continue;
+            }
+            const auto where = containerOf.constFind(entry.id);
+            if (where != containerOf.constEnd() && *where == container)
+                anchor = entry.id;
+        }
+        if (following.isEmpty())
+            continue;
+        QList<LayoutEntry> merged = following.value(QString());
+        for (const auto& entry : std::as_const(placed[container])) {
+            merged.append(entry);
+            merged.append(following.value(entry.id));
+        }
+        placed[container] = merged;
+    }
+}
+
 ApiResponse saveLayout(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
     ctx.access.require(access, permissions::ManageChannelOrder);
     const auto body = JsonBody::parse(request.body, QStringLiteral("channels.layout_invalid"));
-    QSet<QString> categoryIds, channelIds;
-    for (const auto& c : ctx.channels.categories(access.server.id))
+    const auto allCategories = ctx.channels.categories(access.server.id);
+    const auto allChannels = ctx.channels.channels(access.server.id);
+    const auto overrides = ctx.overrides.forServer(access.server.id);
+    QSet<QString> categoryIds, visibleIds;
+    for (const auto& c : allCategories)
         categoryIds.insert(c.id);
-    for (const auto& c : ctx.channels.channels(access.server.id))
-        channelIds.insert(c.id);
+    for (const auto& c : allChannels) {
+        if (ctx.access.channelPermissions(access, c, overrides).contains(permissions::ViewChannel))
+            visibleIds.insert(c.id);
+    }
 
-    // Every category and channel exactly once, so a stale layout from another
-    // window is refused instead of half-applied.
+    // Every category and every channel the caller can see exactly once, so
+    // that a stale layout from another window is refused instead of
+    // half-applied. Channels hidden from the caller are not theirs to name.
+    QHash<QString, QList<LayoutEntry>> placed;
     QSet<QString> seen;
-    QList<std::pair<QString, int>> categories;
     for (const auto& item : body.array("categories")) {
         const auto entry = item.toObject();
         const QString id = entry.value("id").toString();
         if (!categoryIds.contains(id) || seen.contains(id))
             body.invalid(QStringLiteral("categories"));
         seen.insert(id);
-        categories.append({id, position(entry, body, QStringLiteral("categories"))});
+        placed[QString()].append({id, true, position(entry, body, QStringLiteral("categories"))});
     }
     if (seen.size() != categoryIds.size())
         body.invalid(QStringLiteral("categories"));
     seen.clear();
-    struct Placement {
-        QString id, categoryId;
-        int position;
-    };
-    QList<Placement> channels;
     for (const auto& item : body.array("channels")) {
         const auto entry = item.toObject();
         const QString id = entry.value("id").toString();
         const auto category = entry.value("categoryId");
-        if (!channelIds.contains(id) || seen.contains(id) ||
+        if (!visibleIds.contains(id) || seen.contains(id) ||
             !(category.isNull() || category.isUndefined() ||
               categoryIds.contains(category.toString())))
             body.invalid(QStringLiteral("channels"));
         seen.insert(id);
-        channels.append(
-            {id, category.toString(), position(entry, body, QStringLiteral("channels"))});
+        placed[category.toString()].append(
+            {id, false, position(entry, body, QStringLiteral("channels"))});
     }
-    if (seen.size() != channelIds.size())
+    if (seen.size() != visibleIds.size())
         body.invalid(QStringLiteral("channels"));
-    for (const auto& [id, pos] : categories)
-        ctx.channels.placeCategory(id, pos);
-    for (const auto& p : channels)
-        ctx.channels.placeChannel(p.id, p.categoryId, p.position);
+
+    for (auto& entries : placed)
+        std::sort(entries.begin(), entries.end(), displayedBefore);
+    keepHiddenInPlace(placed, allCategories, allChannels, visibleIds);
+    // Numbered afresh from 0 in every container: the order is what was asked
+    // for, with the hidden channels in it.
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+        int next = 0;
+        for (const auto& entry : it.value()) {
+            if (entry.isCategory)
+                ctx.channels.placeCategory(entry.id, next++);
+            else
+                ctx.channels.placeChannel(entry.id, it.key(), next++);
+        }
+    }
     layoutChanged(ctx, access.server.id);
     return ApiResponse::noContent();
 }
@@ -217,6 +289,43 @@ void requireOverrideEditor(ServiceContext& ctx, const ServerAccess& access) {
                            QStringLiteral("You do not have the permission for this action."),
                            QJsonObject{{"permission", permissions::EditChannels}});
     Q_UNUSED(ctx);
+}
+
+// Who a rule is about.
+QString targetKey(const OverrideRecord& o) {
+    return o.targetType + QLatin1Char('/') + o.targetRoleId + QLatin1Char('/') + o.targetUserId;
+}
+
+// New rules replace the old ones whole, so the edit is their difference:
+// adding, dropping or flipping an allow or a deny of a permission needs that
+// permission. Rules about powers the editor lacks may stay as they are, so
+// that an editor can change their part of a list that someone above wrote.
+void requireHeldChanges(const ServerAccess& access, const QList<OverrideRecord>& before,
+                        const QList<OverrideRecord>& after) {
+    struct Bits {
+        QSet<QString> allow, deny;
+    };
+    QHash<QString, std::pair<Bits, Bits>> byTarget;
+    const auto add = [](Bits& bits, const OverrideRecord& o) {
+        bits.allow.unite(QSet<QString>(o.allow.begin(), o.allow.end()));
+        bits.deny.unite(QSet<QString>(o.deny.begin(), o.deny.end()));
+    };
+    for (const auto& o : before)
+        add(byTarget[targetKey(o)].first, o);
+    for (const auto& o : after)
+        add(byTarget[targetKey(o)].second, o);
+    for (const auto& name : permissions::all()) {
+        if (access.has(name))
+            continue;
+        for (const auto& [old, now] : std::as_const(byTarget)) {
+            if (old.allow.contains(name) != now.allow.contains(name) ||
+                old.deny.contains(name) != now.deny.contains(name))
+                throw ServiceError(
+                    403, QStringLiteral("permissions.not_held"),
+                    QStringLiteral("You cannot change a permission you do not hold."),
+                    QJsonObject{{"permission", name}});
+        }
+    }
 }
 
 QList<OverrideRecord> parseOverrides(ServiceContext& ctx, const ServerAccess& access,
@@ -242,7 +351,7 @@ QList<OverrideRecord> parseOverrides(ServiceContext& ctx, const ServerAccess& ac
         } else if (o.targetType != QLatin1String("Everyone")) {
             entry.invalid(QStringLiteral("targetType"));
         }
-        const QString key = o.targetType + o.targetRoleId + o.targetUserId;
+        const QString key = targetKey(o);
         if (targets.contains(key))
             badRequest(QStringLiteral("permissions.override_duplicate"),
                        QStringLiteral("Two rules name the same target."));
@@ -253,17 +362,11 @@ QList<OverrideRecord> parseOverrides(ServiceContext& ctx, const ServerAccess& ac
         o.deny = permissions::parseList(
             entry.has("denyPermissions") ? entry.stringList("denyPermissions") : QStringList(),
             QStringLiteral("denyPermissions"));
-        for (const auto& name : o.allow + o.deny) {
-            if (o.allow.contains(name) && o.deny.contains(name))
+        for (const auto& name : o.allow) {
+            if (o.deny.contains(name))
                 badRequest(QStringLiteral("permissions.override_conflict"),
                            QStringLiteral("A permission cannot be both allowed and denied."),
                            QJsonObject{{"permission", name}});
-            // Nobody hands out, or takes away, a power they do not hold.
-            if (!access.has(name))
-                throw ServiceError(
-                    403, QStringLiteral("permissions.not_held"),
-                    QStringLiteral("You cannot change a permission you do not hold."),
-                    QJsonObject{{"permission", name}});
         }
         out.append(o);
     }
@@ -289,7 +392,9 @@ ApiResponse putChannelOverrides(ServiceContext& ctx, const ApiRequest& request) 
     const auto channel = channelOf(ctx, access, request.param("channelId"));
     requireOverrideEditor(ctx, access);
     const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
-    ctx.overrides.replace(access.server.id, channel.id, parseOverrides(ctx, access, body));
+    const auto rules = parseOverrides(ctx, access, body);
+    requireHeldChanges(access, ctx.overrides.forSurface(channel.id), rules);
+    ctx.overrides.replace(access.server.id, channel.id, rules);
     layoutChanged(ctx, access.server.id);
     return ApiResponse::noContent();
 }
@@ -306,7 +411,9 @@ ApiResponse putCategoryOverrides(ServiceContext& ctx, const ApiRequest& request)
     const auto category = categoryOf(ctx, access, request.param("categoryId"));
     requireOverrideEditor(ctx, access);
     const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
-    ctx.overrides.replace(access.server.id, category.id, parseOverrides(ctx, access, body));
+    const auto rules = parseOverrides(ctx, access, body);
+    requireHeldChanges(access, ctx.overrides.forSurface(category.id), rules);
+    ctx.overrides.replace(access.server.id, category.id, rules);
     layoutChanged(ctx, access.server.id);
     return ApiResponse::noContent();
 }

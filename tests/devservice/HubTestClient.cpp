@@ -1,5 +1,7 @@
 #include "HubTestClient.h"
 
+#include "common/signalr/SignalrFraming.h"
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,10 +14,8 @@ HubTestClient::HubTestClient(QObject* parent)
 
 void HubTestClient::onText(const QString& text) {
     m_buffer.append(text.toUtf8());
-    qsizetype end;
-    while ((end = m_buffer.indexOf('\x1e')) >= 0) {
-        received.append(QJsonDocument::fromJson(m_buffer.left(end)).object());
-        m_buffer.remove(0, end + 1);
+    for (const QByteArray& record : parlevo::signalr::takeRecords(m_buffer)) {
+        received.append(QJsonDocument::fromJson(record).object());
         Q_EMIT messageArrived();
     }
 }
@@ -37,7 +37,8 @@ bool HubTestClient::connectTo(const QUrl& origin, const QString& token,
     if (!QTest::qWaitFor([&] { return !connected.isEmpty() || !failed.isEmpty(); }, 5000) ||
         connected.isEmpty())
         return false;
-    m_socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+    m_socket.sendTextMessage(
+        QString::fromUtf8(parlevo::signalr::frame({{"protocol", "json"}, {"version", 1}})));
     // The service answers the handshake with "{}", or drops a refused peer.
     if (!QTest::qWaitFor([&] { return !received.isEmpty() || !disconnected.isEmpty(); }, 5000))
         return false;
@@ -48,8 +49,7 @@ QJsonObject HubTestClient::invoke(const QString& target, const QJsonArray& argum
     const QString id = QString::number(++m_nextId);
     const QJsonObject message{
         {"type", 1}, {"invocationId", id}, {"target", target}, {"arguments", arguments}};
-    m_socket.sendTextMessage(
-        QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)) + '\x1e');
+    m_socket.sendTextMessage(QString::fromUtf8(parlevo::signalr::frame(message)));
     QJsonObject completion;
     const auto find = [&] {
         for (const auto& m : std::as_const(received)) {
@@ -68,12 +68,18 @@ QJsonObject HubTestClient::invoke(const QString& target, const QJsonArray& argum
     return completion;
 }
 
-bool HubTestClient::hasEvent(const QString& target) const {
+bool HubTestClient::sync() {
+    const auto completion = invoke(QStringLiteral("Ping"));
+    return completion.value("type").toInt() == 3 && !completion.contains("error");
+}
+
+QList<QJsonObject> HubTestClient::events(const QString& target) const {
+    QList<QJsonObject> out;
     for (const auto& m : received) {
         if (m.value("type").toInt() == 1 && m.value("target").toString() == target)
-            return true;
+            out.append(m.value("arguments").toArray().at(0).toObject());
     }
-    return false;
+    return out;
 }
 
 std::optional<QJsonObject> HubTestClient::waitForEvent(const QString& target, int timeoutMs) {

@@ -137,19 +137,37 @@ private Q_SLOTS:
 
     void accessTokensAreChecked_data() {
         QTest::addColumn<QString>("token");
+        // The token this one was made from, when it is a real user's: that
+        // one must work, so that only the change is what gets refused.
+        QTest::addColumn<QString>("genuine");
         const devservice::Jwt other("another secret of thirty-two bytes!", 900);
         const devservice::Jwt& own = h.service().context().jwt;
         const QString valid = own.issue("someone");
         const auto parts = valid.split('.');
-        QTest::newRow("other secret") << other.issue(h.signUp("token.user").id);
-        QTest::newRow("expired") << own.issue("x", QDateTime::currentDateTimeUtc().addSecs(-2000));
-        QTest::newRow("alg none") << QString("eyJhbGciOiJub25lIn0." + parts.at(1) + ".");
-        QTest::newRow("garbage") << QString("not.a.token");
-        QTest::newRow("unknown user") << valid;
+        const QString userId = h.signUp("token.user").id;
+        const QString real = own.issue(userId);
+        // 32 signature bytes take 43 characters; the last one's two low bits are unused.
+        static const QString alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        QString unusedBits = real;
+        unusedBits.back() = alphabet.at(alphabet.indexOf(real.back()) ^ 1);
+        QTest::newRow("other secret") << other.issue(userId) << QString();
+        QTest::newRow("expired") << own.issue("x", QDateTime::currentDateTimeUtc().addSecs(-2000))
+                                 << QString();
+        QTest::newRow("alg none") << QString("eyJhbGciOiJub25lIn0." + parts.at(1) + ".")
+                                  << QString();
+        QTest::newRow("garbage") << QString("not.a.token") << QString();
+        QTest::newRow("unknown user") << valid << QString();
+        QTest::newRow("signature padded") << real + "=" << real;
+        QTest::newRow("signature padded twice") << real + "==" << real;
+        QTest::newRow("signature unused bits set") << unusedBits << real;
     }
 
     void accessTokensAreChecked() {
         QFETCH(QString, token);
+        QFETCH(QString, genuine);
+        if (!genuine.isEmpty())
+            QCOMPARE(h.call("GET", "/api/users/me", {}, genuine).status, 200);
         const auto reply = h.call("GET", "/api/users/me", {}, token);
         QCOMPARE(reply.status, 401);
         QCOMPARE(reply.code(), QString("auth.authentication_required"));
@@ -212,7 +230,16 @@ private Q_SLOTS:
             QString("users.note_too_long"));
         QCOMPARE(h.call("GET", notePath, {}, me.accessToken).object().value("content").toString(),
                  QString(512, 'n'));
-        QCOMPARE(h.call("GET", notePath, {}, other.accessToken).status, 200);
+        // The note is its writer's alone: anyone else asking about the same
+        // user gets none, not the writer's text.
+        const auto third = h.signUp("profile.third");
+        for (const auto& reader : {other, third}) {
+            const auto reply = h.call("GET", notePath, {}, reader.accessToken);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.object().value("userId").toString(), other.id);
+            QVERIFY2(reply.object().value("content").toString().isEmpty(),
+                     qPrintable(reader.username));
+        }
         QCOMPARE(h.call("GET", "/api/users/" + other.id + "/profile", {}, me.accessToken)
                      .object()
                      .value("isCurrentUser")

@@ -282,22 +282,66 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(devservice::ServiceError,
                                  ctx.access.channel(channelId, outsider.id));
 
-        // Lift the earlier rule that kept the reader from sending here.
-        QCOMPARE(h.call("PUT",
-                        "/api/servers/" + serverId + "/channels/" + channelId + "/permissions",
-                        QJsonObject{{"overrides", QJsonArray()}}, author.accessToken)
-                     .status,
-                 204);
+        const auto setRules = [&](const QJsonArray& rules) {
+            return h
+                .call("PUT", "/api/servers/" + serverId + "/channels/" + channelId + "/permissions",
+                      QJsonObject{{"overrides", rules}}, author.accessToken)
+                .status;
+        };
         const auto attempt = [&] {
             return h.call("POST", path("/messages"), QJsonObject{{"content", "hello"}},
                           reader.accessToken);
         };
+        QCOMPARE(setRules({}), 204);
+        QCOMPARE(attempt().status, 201);
+        QCOMPARE(setRules({QJsonObject{{"targetType", "Everyone"},
+                                       {"denyPermissions", QJsonArray{"SendMessages"}}}}),
+                 204);
+        QCOMPARE(attempt().code(), QString("permissions.missing"));
+        QCOMPARE(setRules({}), 204);
         QCOMPARE(attempt().status, 201);
         QCOMPARE(attempt().status, 201);
         ctx.servers.removeMember(serverId, reader.id);
         QCOMPARE(attempt().code(), QString("channels.channel_not_found"));
         h.addMember(serverId, reader.id);
         QCOMPARE(attempt().status, 201);
+    }
+
+    void moderatorsDeleteOthersMessages() {
+        const auto moderator = h.signUp("moderator");
+        const auto bystander = h.signUp("bystander");
+        h.addMember(serverId, moderator.id);
+        h.addMember(serverId, bystander.id);
+        const QString base = "/api/servers/" + serverId;
+        const QString roleId = h.call("POST", base + "/roles",
+                                      QJsonObject{{"name", "Moderators"},
+                                                  {"permissions", QJsonArray{"ManageMessages"}}},
+                                      author.accessToken)
+                                   .object()
+                                   .value("id")
+                                   .toString();
+        QVERIFY(!roleId.isEmpty());
+        QCOMPARE(h.call("PUT", base + "/members/" + moderator.id + "/roles",
+                        QJsonObject{{"roleIds", QJsonArray{roleId}}}, author.accessToken)
+                     .status,
+                 204);
+        const QString id = send("mind the rules", author).value("id").toString();
+        QVERIFY(!id.isEmpty());
+
+        const QString before = h.databaseFingerprint();
+        QCOMPARE(h.call("DELETE", path("/messages/" + id), {}, bystander.accessToken).code(),
+                 QString("messages.operation_forbidden"));
+        QCOMPARE(h.databaseFingerprint(), before);
+        QCOMPARE(h.call("DELETE", path("/messages/" + id), {}, moderator.accessToken).status, 204);
+        const auto gone = h.call("GET", path("/messages/" + id + "/context?before=0&after=0"), {},
+                                 bystander.accessToken)
+                              .object()
+                              .value("messages")
+                              .toArray()
+                              .at(0)
+                              .toObject();
+        QCOMPARE(gone.value("id").toString(), id);
+        QCOMPARE(gone.value("isDeleted").toBool(), true);
     }
 };
 

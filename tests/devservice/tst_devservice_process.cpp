@@ -56,6 +56,15 @@ private:
                 QJsonDocument::fromJson(reply->readAll()).object()};
     }
 
+    static QJsonObject registration(const QString& username) {
+        return {{"username", username},
+                {"email", username + "@example.test"},
+                {"password", "durable password"},
+                {"acceptedLegalDocuments",
+                 QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
+                            QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}};
+    }
+
     static void stop(Running& r) {
         r.process->kill();
         r.process->waitForFinished(10000);
@@ -65,14 +74,7 @@ private Q_SLOTS:
     void survivesKilledClientsAndRestarts() {
         auto first = launch();
         QVERIFY(first.origin.isValid());
-        const QJsonObject registration{
-            {"username", "durable"},
-            {"email", "durable@example.test"},
-            {"password", "durable password"},
-            {"acceptedLegalDocuments",
-             QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
-                        QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}};
-        QCOMPARE(post(first.origin, "/api/auth/register", registration).first, 201);
+        QCOMPARE(post(first.origin, "/api/auth/register", registration("durable")).first, 201);
 
         // A client that dies half-way through its request leaves the service serving.
         QTcpSocket dying;
@@ -95,20 +97,26 @@ private Q_SLOTS:
     }
 
     void issuesHandoffCodes() {
+        auto first = launch();
+        QVERIFY(first.origin.isValid());
+        QCOMPARE(post(first.origin, "/api/auth/register", registration("handoff.user")).first, 201);
+        stop(first);
+
         QProcess command;
         command.start(PARLEVO_DEVSERVICE_BIN,
-                      {"--data-dir", dir.path(), "--issue-handoff", "durable"});
+                      {"--data-dir", dir.path(), "--issue-handoff", "handoff.user"});
         QVERIFY(command.waitForFinished(20000));
         QCOMPARE(command.exitCode(), 0);
         const QString code = QString::fromUtf8(command.readAllStandardOutput()).trimmed();
         QVERIFY(code.size() >= 24);
 
         auto running = launch();
+        QVERIFY(running.origin.isValid());
         const auto exchanged =
             post(running.origin, "/api/auth/handoff/exchange", QJsonObject{{"code", code}});
         QCOMPARE(exchanged.first, 200);
         QCOMPARE(exchanged.second.value("user").toObject().value("username").toString(),
-                 QString("durable"));
+                 QString("handoff.user"));
         stop(running);
 
         QProcess unknown;

@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 // Servers, channels, layout, roles and overrides, with the permission and
 // role-hierarchy rules enforced on every write.
 class TestServers : public QObject {
@@ -11,7 +14,7 @@ class TestServers : public QObject {
 
 private:
     ServiceHarness h;
-    ServiceHarness::Account owner, member, outsider;
+    ServiceHarness::Account owner, member, outsider, plain;
     QString serverId;
 
     QJsonArray list(const QString& path, const QString& token) {
@@ -26,14 +29,96 @@ private:
         return {};
     }
 
-    QString base() const { return "/api/servers/" + serverId; }
+    QString base() const { return base(serverId); }
+    static QString base(const QString& server) { return "/api/servers/" + server; }
 
-    QString createRole(const QString& name, const QJsonArray& perms) {
+    QString createRole(const QString& name, const QJsonArray& perms, const QString& server = {}) {
         const auto role =
-            h.call("POST", base() + "/roles", QJsonObject{{"name", name}, {"permissions", perms}},
-                   owner.accessToken);
+            h.call("POST", base(server.isEmpty() ? serverId : server) + "/roles",
+                   QJsonObject{{"name", name}, {"permissions", perms}}, owner.accessToken);
         return role.object().value("id").toString();
     }
+
+    // A server of the owner's for one test function, so that the function
+    // runs the same alone as after the others.
+    QString newServer(const QString& name) {
+        return h.call("POST", "/api/servers", QJsonObject{{"name", name}}, owner.accessToken)
+            .object()
+            .value("id")
+            .toString();
+    }
+
+    // A new member of `server` holding `perms` through a role of their own.
+    ServiceHarness::Account newMember(const QString& server, const QString& username,
+                                      const QJsonArray& perms) {
+        const auto account = h.signUp(username);
+        h.addMember(server, account.id);
+        const QString role = createRole(username, perms, server);
+        h.call("PUT", base(server) + "/members/" + account.id + "/roles",
+               QJsonObject{{"roleIds", QJsonArray{role}}}, owner.accessToken);
+        return account;
+    }
+
+    QString idNamed(const QString& path, const QString& name) {
+        return find(list(path, owner.accessToken), "name", name).value("id").toString();
+    }
+
+    // Names in display order, as the owner sees them: the top level
+    // (categories and uncategorised channels) for an empty category id.
+    QStringList order(const QString& server, const QString& categoryId) {
+        QList<std::pair<int, QString>> entries;
+        if (categoryId.isEmpty()) {
+            for (const auto& c : list(base(server) + "/channels/categories", owner.accessToken))
+                entries.append({c.toObject().value("position").toInt(),
+                                c.toObject().value("name").toString()});
+        }
+        for (const auto& c : list(base(server) + "/channels", owner.accessToken)) {
+            const auto channel = c.toObject();
+            if (channel.value("categoryId").toString() == categoryId)
+                entries.append(
+                    {channel.value("position").toInt(), channel.value("name").toString()});
+        }
+        std::sort(entries.begin(), entries.end());
+        QStringList names;
+        for (const auto& entry : entries)
+            names.append(entry.second);
+        return names;
+    }
+
+    void hideFrom(const QString& server, const QString& surfacePath, const QString& userId) {
+        const QJsonObject rule{{"targetType", "Member"},
+                               {"targetUserId", userId},
+                               {"denyPermissions", QJsonArray{"ViewChannel"}}};
+        QCOMPARE(h.call("PUT", base(server) + surfacePath + "/permissions",
+                        QJsonObject{{"overrides", QJsonArray{rule}}}, owner.accessToken)
+                     .status,
+                 204);
+    }
+
+    // Rules as comparable text: target, then the allowed and denied names.
+    static QStringList describe(const QJsonArray& rules) {
+        QStringList out;
+        for (const auto& r : rules) {
+            const auto rule = r.toObject();
+            QStringList allow, deny;
+            for (const auto& name : rule.value("allowPermissions").toArray())
+                allow.append(name.toString());
+            for (const auto& name : rule.value("denyPermissions").toArray())
+                deny.append(name.toString());
+            out.append(rule.value("targetType").toString() + ' ' +
+                       rule.value("targetRoleId").toString() +
+                       rule.value("targetUserId").toString() + " +" + allow.join(',') + " -" +
+                       deny.join(','));
+        }
+        out.sort();
+        return out;
+    }
+
+    struct OverrideFixture {
+        QString server, channel, category, moderators;
+        ServiceHarness::Account editor;
+    };
+    std::optional<OverrideFixture> overrideFixture;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -46,13 +131,16 @@ private Q_SLOTS:
         QCOMPARE(created.status, 201);
         serverId = created.object().value("id").toString();
         h.addMember(serverId, member.id);
+        // A member who keeps nothing but the defaults in every test.
+        plain = h.signUp("plain");
+        h.addMember(serverId, plain.id);
     }
 
     void newServerHasOwnerDefaultsAndLayout() {
         const auto server = h.call("GET", base(), {}, owner.accessToken).object();
         QCOMPARE(server.value("name").toString(), QString("Guild"));
         QCOMPARE(server.value("ownerId").toString(), owner.id);
-        QCOMPARE(server.value("memberCount").toInt(), 2);
+        QCOMPARE(server.value("memberCount").toInt(), 3);
         QCOMPARE(server.value("currentUserPermissions").toArray().size(), 25);
         QVERIFY(server.value("iconUrl").isNull());
 
@@ -111,14 +199,34 @@ private Q_SLOTS:
         QTest::newRow("layout") << QByteArray("PUT") << "/channels/layout"
                                 << QJsonObject{{"categories", QJsonArray()},
                                                {"channels", QJsonArray()}};
+        QTest::newRow("edit channel")
+            << QByteArray("PATCH") << "/channels/{channel}" << QJsonObject{{"name", "mine"}};
+        QTest::newRow("delete channel")
+            << QByteArray("DELETE") << "/channels/{channel}" << QJsonObject();
+        QTest::newRow("rename category") << QByteArray("PATCH") << "/channels/categories/{category}"
+                                         << QJsonObject{{"name", "mine"}};
+        QTest::newRow("delete category")
+            << QByteArray("DELETE") << "/channels/categories/{category}" << QJsonObject();
+        const QJsonObject hideFromEveryone{
+            {"overrides", QJsonArray{QJsonObject{{"targetType", "Everyone"},
+                                                 {"denyPermissions", QJsonArray{"ViewChannel"}}}}}};
+        QTest::newRow("channel permissions")
+            << QByteArray("PUT") << "/channels/{channel}/permissions" << hideFromEveryone;
+        QTest::newRow("category permissions")
+            << QByteArray("PUT") << "/categories/{category}/permissions" << hideFromEveryone;
     }
 
     void membersWithoutRightsAreRefused() {
         QFETCH(QByteArray, method);
         QFETCH(QString, suffix);
         QFETCH(QJsonObject, body);
+        const auto channels = list(base() + "/channels", owner.accessToken);
+        const auto categories = list(base() + "/channels/categories", owner.accessToken);
+        QVERIFY(!channels.isEmpty() && !categories.isEmpty());
+        suffix.replace("{channel}", channels.first().toObject().value("id").toString());
+        suffix.replace("{category}", categories.first().toObject().value("id").toString());
         const QString before = h.databaseFingerprint();
-        const auto reply = h.call(method, base() + suffix, body, member.accessToken);
+        const auto reply = h.call(method, base() + suffix, body, plain.accessToken);
         QCOMPARE(reply.status, 403);
         QVERIFY(!reply.code().isEmpty());
         QCOMPARE(h.databaseFingerprint(), before);
@@ -286,6 +394,203 @@ private Q_SLOTS:
             QString("permissions.unknown_permission"));
     }
 
+    // Rules are written whole, so what needs a permission is what changes:
+    // nobody adds, drops or flips an allow or deny of a power they lack, but
+    // rules about such powers may stay as they are while others change.
+    void overrideEditsNeedTheChangedPermissions_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QJsonArray>("rules"); // "mods" stands for the moderators' role id
+        QTest::addColumn<int>("status");
+        const auto mods = [](const QJsonArray& allow, const QJsonArray& deny) {
+            return QJsonObject{{"targetType", "Role"},
+                               {"targetRoleId", "mods"},
+                               {"allowPermissions", allow},
+                               {"denyPermissions", deny}};
+        };
+        const QJsonObject everyoneMaySend{{"targetType", "Everyone"},
+                                          {"allowPermissions", QJsonArray{"SendMessages"}}};
+        const QJsonObject everyoneModerates{{"targetType", "Everyone"},
+                                            {"allowPermissions", QJsonArray{"ManageMessages"}}};
+        for (const char* surface : {"channels", "categories"}) {
+            QTest::addRow("%s: clear all", surface) << surface << QJsonArray() << 403;
+            QTest::addRow("%s: drop the deny", surface)
+                << surface << QJsonArray{mods({}, {})} << 403;
+            QTest::addRow("%s: deny becomes allow", surface)
+                << surface << QJsonArray{mods({"ManageMessages"}, {})} << 403;
+            QTest::addRow("%s: grant it to someone else", surface)
+                << surface << QJsonArray{mods({}, {"ManageMessages"}), everyoneModerates} << 403;
+            QTest::addRow("%s: keep it, add a rule", surface)
+                << surface << QJsonArray{mods({}, {"ManageMessages"}), everyoneMaySend} << 204;
+            QTest::addRow("%s: keep it, deny a held one too", surface)
+                << surface << QJsonArray{mods({}, {"ManageMessages", "SendMessages"})} << 204;
+        }
+    }
+
+    void overrideEditsNeedTheChangedPermissions() {
+        QFETCH(QString, surface);
+        QFETCH(QJsonArray, rules);
+        QFETCH(int, status);
+        if (!overrideFixture) {
+            OverrideFixture f;
+            f.server = newServer("Overrides");
+            f.editor = newMember(f.server, "override.editor", {"EditChannels"});
+            f.moderators = createRole("Moderators", {"ManageMessages"}, f.server);
+            f.channel = idNamed(base(f.server) + "/channels", "general");
+            f.category = idNamed(base(f.server) + "/channels/categories", "Text channels");
+            QVERIFY(!f.moderators.isEmpty() && !f.channel.isEmpty() && !f.category.isEmpty());
+            overrideFixture = f;
+        }
+        const auto& f = *overrideFixture;
+        const QString path = base(f.server) + "/" + surface + "/" +
+                             (surface == "channels" ? f.channel : f.category) + "/permissions";
+        // The owner keeps the moderators from moderating here.
+        const QJsonArray baseline{QJsonObject{{"targetType", "Role"},
+                                              {"targetRoleId", f.moderators},
+                                              {"denyPermissions", QJsonArray{"ManageMessages"}}}};
+        QCOMPARE(
+            h.call("PUT", path, QJsonObject{{"overrides", baseline}}, owner.accessToken).status,
+            204);
+        for (auto&& r : rules) {
+            auto rule = r.toObject();
+            if (rule.value("targetRoleId") == QJsonValue("mods"))
+                rule.insert("targetRoleId", f.moderators);
+            r = rule;
+        }
+
+        const auto reply =
+            h.call("PUT", path, QJsonObject{{"overrides", rules}}, f.editor.accessToken);
+        QCOMPARE(reply.status, status);
+        if (status == 403) {
+            QCOMPARE(reply.code(), QString("permissions.not_held"));
+            QCOMPARE(reply.object().value("metadata").toObject().value("permission").toString(),
+                     QString("ManageMessages"));
+        }
+        QCOMPARE(describe(list(path, owner.accessToken)),
+                 describe(status == 204 ? rules : baseline));
+    }
+
+    // A category hidden from the caller answers as one that does not exist,
+    // so that its rules can be neither read nor rewritten to show it again.
+    void hiddenCategoriesAnswerAsMissing_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("read rules")
+            << QByteArray("GET") << "/categories/{id}/permissions" << QJsonObject();
+        QTest::newRow("rewrite rules") << QByteArray("PUT") << "/categories/{id}/permissions"
+                                       << QJsonObject{{"overrides", QJsonArray()}};
+        QTest::newRow("rename") << QByteArray("PATCH") << "/channels/categories/{id}"
+                                << QJsonObject{{"name", "mine"}};
+        QTest::newRow("delete") << QByteArray("DELETE") << "/channels/categories/{id}"
+                                << QJsonObject();
+        QTest::newRow("create a channel in it")
+            << QByteArray("POST") << "/channels"
+            << QJsonObject{{"name", "x"}, {"categoryId", "{id}"}};
+    }
+
+    void hiddenCategoriesAnswerAsMissing() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, suffix);
+        QFETCH(QJsonObject, body);
+        static QString server, category;
+        static ServiceHarness::Account editor;
+        if (server.isEmpty()) {
+            server = newServer("Hidden category");
+            editor = newMember(server, "category.editor",
+                               {"CreateChannels", "EditChannels", "DeleteChannels", "ManageRoles"});
+            category = h.call("POST", base(server) + "/channels/categories",
+                              QJsonObject{{"name", "Staff"}}, owner.accessToken)
+                           .object()
+                           .value("id")
+                           .toString();
+            QVERIFY(!category.isEmpty());
+            h.call("POST", base(server) + "/channels",
+                   QJsonObject{{"name", "staff-room"}, {"categoryId", category}},
+                   owner.accessToken);
+            hideFrom(server, "/categories/" + category, editor.id);
+            QVERIFY(find(list(base(server) + "/channels", editor.accessToken), "name", "staff-room")
+                        .isEmpty());
+        }
+        const auto attempt = [&](const QString& id) {
+            QJsonObject withId = body;
+            if (withId.value("categoryId") == QJsonValue("{id}"))
+                withId.insert("categoryId", id);
+            return h.call(method, base(server) + QString(suffix).replace("{id}", id), withId,
+                          editor.accessToken);
+        };
+        const auto missing = attempt("00000000-0000-0000-0000-000000000000");
+        QCOMPARE(missing.status, 404);
+        const QString before = h.databaseFingerprint();
+        const auto hidden = attempt(category);
+        QCOMPARE(hidden.status, missing.status);
+        QCOMPARE(hidden.json, missing.json);
+        QCOMPARE(h.databaseFingerprint(), before);
+        QVERIFY(find(list(base(server) + "/channels", editor.accessToken), "name", "staff-room")
+                    .isEmpty());
+    }
+
+    // Someone who cannot see every channel arranges the ones they see; the
+    // hidden ones keep their category and their place after the same
+    // neighbour as before.
+    void layoutKeepsHiddenChannelsInPlace() {
+        const QString server = newServer("Layout");
+        const auto arranger = newMember(server, "layout.arranger", {"ManageChannelOrder"});
+        const QString categories = base(server) + "/channels/categories";
+        const QString text = idNamed(categories, "Text channels");
+        const QString voice = idNamed(categories, "Voice channels");
+        const auto create = [&](const QString& name, const QString& categoryId) {
+            QJsonObject body{{"name", name}};
+            if (!categoryId.isEmpty())
+                body.insert("categoryId", categoryId);
+            return h.call("POST", base(server) + "/channels", body, owner.accessToken)
+                .object()
+                .value("id")
+                .toString();
+        };
+        const QString lobby = create("lobby", {});
+        const QString vault = create("vault", {});
+        const QString ops = create("ops", text);
+        const QString chat = create("chat", text);
+        const QString general = idNamed(base(server) + "/channels", "general");
+        const QString lounge = idNamed(base(server) + "/channels", "Lounge");
+        hideFrom(server, "/channels/" + vault, arranger.id);
+        hideFrom(server, "/channels/" + ops, arranger.id);
+        QCOMPARE(order(server, {}),
+                 QStringList({"Text channels", "Voice channels", "lobby", "vault"}));
+        QCOMPARE(order(server, text), QStringList({"general", "ops", "chat"}));
+        QCOMPARE(list(base(server) + "/channels", arranger.accessToken).size(), 4);
+
+        const auto place = [](const QString& id, const QJsonValue& categoryId, int position) {
+            return QJsonObject{{"id", id}, {"categoryId", categoryId}, {"position", position}};
+        };
+        const QJsonArray newCategories{QJsonObject{{"id", voice}, {"position", 1}},
+                                       QJsonObject{{"id", text}, {"position", 2}}};
+        QJsonArray channels{place(lobby, QJsonValue::Null, 0), place(chat, text, 0),
+                            place(general, text, 1), place(lounge, text, 2)};
+        const QString layout = base(server) + "/channels/layout";
+
+        // Naming a channel one cannot see is refused like naming an unknown one.
+        QJsonArray withHidden = channels;
+        withHidden.append(place(vault, QJsonValue::Null, 5));
+        const QString before = h.databaseFingerprint();
+        QCOMPARE(h.call("PUT", layout,
+                        QJsonObject{{"categories", newCategories}, {"channels", withHidden}},
+                        arranger.accessToken)
+                     .code(),
+                 QString("channels.layout_invalid"));
+        QCOMPARE(h.databaseFingerprint(), before);
+
+        QCOMPARE(h.call("PUT", layout,
+                        QJsonObject{{"categories", newCategories}, {"channels", channels}},
+                        arranger.accessToken)
+                     .status,
+                 204);
+        QCOMPARE(order(server, {}),
+                 QStringList({"lobby", "vault", "Voice channels", "Text channels"}));
+        QCOMPARE(order(server, text), QStringList({"chat", "general", "ops", "Lounge"}));
+        QCOMPARE(order(server, voice), QStringList());
+    }
+
     void memberDirectoryPages() {
         for (int i = 0; i < 4; ++i)
             h.addMember(serverId, h.signUp(QString("page.user%1").arg(i)).id);
@@ -301,7 +606,8 @@ private Q_SLOTS:
             cursor = page.value("nextCursor").toString();
             ++pages;
         } while (!cursor.isEmpty() && pages < 10);
-        QCOMPARE(seen.size(), 6);
+        QVERIFY(seen.size() >= 7);
+        QCOMPARE(seen.size(), list(base() + "/members", member.accessToken).size());
         QCOMPARE(
             h.call("GET", base() + "/members/directory?cursor=%%%", {}, member.accessToken).code(),
             QString("moderation.member_list_cursor_invalid"));
@@ -319,7 +625,7 @@ private Q_SLOTS:
         QCOMPARE(h.call("DELETE", base() + "/membership", {}, member.accessToken).status, 204);
         QCOMPARE(h.call("GET", base(), {}, member.accessToken).status, 404);
         QCOMPARE(h.call("DELETE", base(), {}, owner.accessToken).status, 204);
-        QCOMPARE(list("/api/servers", owner.accessToken).size(), 0);
+        QVERIFY(find(list("/api/servers", owner.accessToken), "id", serverId).isEmpty());
     }
 
     void demoSeedGivesNewUsersAWorkspace() {
