@@ -93,8 +93,13 @@ function(parlevo_add_test name)
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # A program that skipped a case and failed none shows as skipped, never as
+  # passed. The pattern reads QtTest's totals line rather than its "SKIP   :"
+  # lines, because CTest lets a skip pattern win over a failure: a program
+  # that skipped one case and failed another must still show as failed.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABELS}"
-    ENVIRONMENT "${env}")
+    ENVIRONMENT "${env}"
+    SKIP_REGULAR_EXPRESSION "Totals: [0-9]+ passed, 0 failed, [1-9][0-9]* skipped")
 endfunction()

@@ -5,6 +5,7 @@
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
 #include "client/core/AppContext.h"
+#include "client/core/HubClient.h"
 #include "client/core/HubEventDispatcher.h"
 #include "client/core/LogoutSequence.h"
 #include "client/core/shell/ApplicationRoot.h"
@@ -21,6 +22,9 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     });
     connect(&context.hubEvents(), &core::HubEventDispatcher::serverLost, m_servers.get(),
             &ServerStore::removeServer);
+    // The user's own entries follow the presence the hub publishes.
+    connect(&context.hub(), &core::HubClient::ownMemberStatus, m_servers.get(),
+            &ServerStore::updateMemberStatus);
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
         m_navigation->reset();

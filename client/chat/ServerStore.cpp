@@ -1,5 +1,7 @@
 #include "client/chat/ServerStore.h"
 
+#include <QJsonObject>
+
 namespace parlevo::chat {
 
 QString serverInitials(const QString& name) {
@@ -159,6 +161,19 @@ void ServerStore::setChannels(const QString& serverId, QList<Channel> channels) 
 
 void ServerStore::setMembers(const QString& serverId, QJsonArray members) {
     m_members.insert(serverId, std::move(members));
+}
+
+void ServerStore::updateMemberStatus(const QString& userId, const QString& status) {
+    for (QJsonArray& members : m_members) {
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            QJsonObject member = members.at(i).toObject();
+            if (member.value(u"userId").toString() != userId ||
+                member.value(u"status").toString() == status)
+                continue;
+            member.insert(QStringLiteral("status"), status);
+            members.replace(i, member);
+        }
+    }
 }
 
 void ServerStore::setActive(std::optional<QString>& field, std::optional<QString> value) {

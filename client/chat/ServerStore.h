@@ -53,6 +53,8 @@ public:
     // Members stay raw until the member list needs more than a cache.
     void setMembers(const QString& serverId, QJsonArray members);
     bool hasMembers(const QString& serverId) const { return m_members.contains(serverId); }
+    // The user's status in every cached member list that holds the user.
+    void updateMemberStatus(const QString& userId, const QString& status);
     QJsonArray members(const QString& serverId) const { return m_members.value(serverId); }
     void setActiveChannel(std::optional<QString> channelId);
     void setActiveTextChannel(std::optional<QString> channelId);

@@ -299,17 +299,29 @@ QString Workspace::activeServerName() const {
     return server ? server->name : QString();
 }
 
-QString Workspace::activeChannelName() const {
+const Channel* Workspace::shownChannel() const {
     const QString serverId = m_servers.activeServerIdText();
     for (const std::optional<QString>& id :
          {m_servers.activeChannelId(), m_servers.activeTextChannelId()}) {
         if (const Channel* channel = id ? m_servers.channel(serverId, *id) : nullptr)
-            return channel->name;
+            return channel;
     }
-    return {};
+    return nullptr;
 }
 
-QString Workspace::focusLine() const {
+QString Workspace::activeChannelName() const {
+    const Channel* channel = shownChannel();
+    return channel ? channel->name : QString();
+}
+
+QString Workspace::activeChannelTopic() const {
+    // The channel's own topic; a channel without one shows the server's
+    // focus line, the first topic among its text channels.
+    const Channel* channel = shownChannel();
+    if (channel && channel->topic && !channel->topic->trimmed().isEmpty())
+        return channel->topic->trimmed();
+    if (!channel)
+        return QString();
     return serverFocusLine(m_servers.channels(m_servers.activeServerIdText())).value_or(QString());
 }
 
@@ -373,13 +385,18 @@ QString Workspace::latencyTooltip() const {
 }
 
 void Workspace::cacheInviteMembers() {
-    // Invite menus list the members who are already in each server.
+    // Invite menus list the members who are already in each server. A fetch
+    // still running for an older list is overtaken: its answer is dropped and
+    // the server is asked again for this list.
     const quint64 generation = ++m_serverListGeneration;
     for (const Server& server : m_servers.servers()) {
         if (!server.currentUserPermissions.contains(kCreateInvites) ||
-            m_servers.hasMembers(server.id) || m_memberCacheRequested.contains(server.id))
+            m_servers.hasMembers(server.id))
             continue;
-        m_memberCacheRequested.insert(server.id);
+        const auto requested = m_memberCacheRequested.constFind(server.id);
+        if (requested != m_memberCacheRequested.constEnd() && *requested == generation)
+            continue;
+        m_memberCacheRequested.insert(server.id, generation);
         [](QPointer<Workspace> self, QString serverId, quint64 generation) -> QCoro::Task<> {
             try {
                 const QJsonValue members =
@@ -388,7 +405,8 @@ void Workspace::cacheInviteMembers() {
                     self->m_servers.setMembers(serverId, members.toArray());
             } catch (...) {
             }
-            if (self)
+            // Only this fetch's own mark: a newer one may have replaced it.
+            if (self && self->m_memberCacheRequested.value(serverId) == generation)
                 self->m_memberCacheRequested.remove(serverId);
         }(this, server.id, generation);
     }

@@ -4,6 +4,7 @@
 #include "client/chat/ServerRecords.h"
 #include "client/core/SingleFlight.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
@@ -37,7 +38,7 @@ class Workspace : public QObject {
     Q_PROPERTY(QString channelContent READ channelContentText NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerName READ activeServerName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelName READ activeChannelName NOTIFY layoutChanged)
-    Q_PROPERTY(QString focusLine READ focusLine NOTIFY layoutChanged)
+    Q_PROPERTY(QString activeChannelTopic READ activeChannelTopic NOTIFY layoutChanged)
     Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY loadingChanged)
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY loadingChanged)
     Q_PROPERTY(QVariantList channels READ channelList NOTIFY layoutChanged)
@@ -62,9 +63,10 @@ public:
     ChannelContent channelContent() const;
     QString channelContentText() const { return channelContentName(channelContent()); }
     QString activeServerName() const;
+    // The channel the centre shows (the active one, else the active text
+    // channel): its name, and its own topic (empty when it has none).
     QString activeChannelName() const;
-    // Empty when no text channel has a topic.
-    QString focusLine() const;
+    QString activeChannelTopic() const;
     int unreadNotificationCount() const { return m_unreadNotificationCount; }
     int conversationCount() const { return static_cast<int>(m_conversations.size()); }
     const QJsonArray& conversations() const { return m_conversations; }
@@ -103,6 +105,7 @@ private:
     void refreshQueuedStructures();
     static QCoro::Task<> refreshStructureQuietly(QPointer<Workspace> self, QString serverId);
     void cacheInviteMembers();
+    const Channel* shownChannel() const;
     void setLoading(bool loading);
 
     core::AppContext& m_context;
@@ -112,7 +115,8 @@ private:
     int m_unreadNotificationCount = 0;
     QJsonValue m_friendsOverview;
     QJsonArray m_conversations;
-    QSet<QString> m_memberCacheRequested;
+    // Server id -> the list generation its member fetch runs for.
+    QHash<QString, quint64> m_memberCacheRequested;
     // A burst of structure events costs one fetch per server: the servers
     // named during one event-loop turn are fetched once; events during that
     // fetch make it run once more, so the last event is always seen.

@@ -16,7 +16,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <qcoro/qcoronetworkreply.h>
+#include <QPointer>
+
+#include <coroutine>
 
 namespace parlevo::core {
 namespace {
@@ -28,9 +30,35 @@ bool isRefreshPath(const QString& path) {
     return path.contains(u"/auth/refresh");
 }
 
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
+const QString kClosed = QStringLiteral("client.closed");
+
+// Deletes the reply on a later turn, unless its manager has deleted it already.
+class ReplyHolder {
+public:
+    explicit ReplyHolder(QNetworkReply* reply)
+        : m_reply(reply) {}
+    ReplyHolder(const ReplyHolder&) = delete;
+    ReplyHolder& operator=(const ReplyHolder&) = delete;
+    ~ReplyHolder() {
+        if (m_reply)
+            m_reply->deleteLater();
+    }
+    QNetworkReply* get() const { return m_reply.data(); }
+    QNetworkReply* operator->() const { return m_reply.data(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
 };
+
+// The session in storage as a refresh answer: what a refresh that was
+// overtaken hands its callers instead of its own tokens.
+std::optional<AuthResponse> storedSession(const SessionStorage& storage) {
+    return AuthResponse::fromJson(QJsonObject{
+        {QStringLiteral("user"), QJsonDocument::fromJson(storage.userText().toUtf8()).object()},
+        {QStringLiteral("accessToken"), storage.accessToken()},
+        {QStringLiteral("refreshToken"), storage.refreshToken()},
+    });
+}
 
 QByteArray serialiseBody(const QJsonValue& body) {
     if (body.isObject())
@@ -43,6 +71,31 @@ QByteArray serialiseBody(const QJsonValue& body) {
 }
 
 } // namespace
+
+// A reply that a request waits on. The reply's signal resumes the waiter on a
+// later turn of the event loop, never inside the reply's own signal; a client
+// that goes away resumes it at once. Whichever comes first wins.
+struct ApiClient::PendingReply {
+    std::coroutine_handle<> waiter;
+    bool resumed = false;
+
+    void resume() {
+        if (resumed || !waiter)
+            return;
+        resumed = true;
+        waiter.resume();
+    }
+
+    // Holds a plain pointer: GCC 12 may await a copy of the awaiter.
+    struct Awaiter {
+        PendingReply* pending;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const noexcept {
+            pending->waiter = handle;
+        }
+        void await_resume() const noexcept {}
+    };
+};
 
 bool isPlatformWideRestriction(int status, const QByteArray& body) {
     if (status != 403)
@@ -67,6 +120,21 @@ ApiClient::ApiClient(QUrl serviceOrigin, QNetworkAccessManager& network, Session
     m_hubUrl = QUrl(origin + QStringLiteral("/hubs/chat"));
 }
 
+ApiClient::~ApiClient() {
+    close();
+}
+
+void ApiClient::close() {
+    // The waiters resume inside this loop and see the client closed: they
+    // fail their request without reaching back into it, and whatever their
+    // callers start from there is refused the same way.
+    m_lifetime->closed = true;
+    const std::vector<std::shared_ptr<PendingReply>> waiting =
+        std::exchange(m_lifetime->inFlight, {});
+    for (const std::shared_ptr<PendingReply>& pending : waiting)
+        pending->resume();
+}
+
 QJsonValue ApiClient::parseBody(const QByteArray& body) {
     if (body.trimmed().isEmpty())
         return QJsonValue(QJsonValue::Null);
@@ -80,6 +148,9 @@ QJsonValue ApiClient::parseBody(const QByteArray& body) {
 }
 
 QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<QString> token) {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    if (lifetime->closed)
+        throw ApiError::local(kClosed);
     QNetworkRequest networkRequest(buildUrl(m_restBase, request));
     networkRequest.setRawHeader("Accept", kAccept);
     if (token)
@@ -99,8 +170,7 @@ QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::SameOriginRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        m_network.sendCustomRequest(networkRequest, request.method, payload));
+    const ReplyHolder reply(m_network.sendCustomRequest(networkRequest, request.method, payload));
     if (request.cancel) {
         if (request.cancel->isCancelled())
             reply->abort();
@@ -108,8 +178,24 @@ QCoro::Task<HttpResponse> ApiClient::transmit(ApiRequest request, std::optional<
             QObject::connect(request.cancel, &CancelSignal::cancelled, reply.get(),
                              &QNetworkReply::abort);
     }
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+    if (!reply->isFinished()) {
+        const auto pending = std::make_shared<PendingReply>();
+        QObject::connect(
+            reply.get(), &QNetworkReply::finished, reply.get(), [pending] { pending->resume(); },
+            Qt::QueuedConnection);
+        lifetime->inFlight.push_back(pending);
+        const PendingReply::Awaiter awaiter{pending.get()};
+        co_await awaiter;
+        std::erase(lifetime->inFlight, pending);
+        if (lifetime->closed) {
+            if (reply.get())
+                reply->abort();
+            throw ApiError::local(kClosed);
+        }
+    }
+    // Gone with its manager: no answer will come.
+    if (!reply.get())
+        throw ApiError::network();
     if (request.cancel && request.cancel->isCancelled())
         throw ApiError::local(QStringLiteral("client.cancelled"));
 
@@ -170,6 +256,7 @@ QCoro::Task<std::optional<AuthResponse>> ApiClient::refreshSession(bool restartR
 }
 
 QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
     ApiRequest request{"POST", QStringLiteral("/auth/refresh")};
     request.withBody(QJsonObject{{QStringLiteral("token"), m_storage.refreshToken()}});
     const quint64 generation = m_storage.generation();
@@ -180,10 +267,17 @@ QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
         if (response.isSuccess())
             auth = AuthResponse::fromJson(parseBody(response.body));
     } catch (const ApiError&) {
+        // The client closed underneath: nothing of it may be touched now.
+        if (lifetime->closed)
+            throw;
     }
-    if (auth && m_storage.generation() != generation) {
-        // Signed out while the refresh ran: its tokens must not sign back in.
-        auth.reset();
+    if (m_storage.generation() != generation) {
+        // Signed out, or another session stored (a hand-off), while the
+        // refresh ran: its tokens belong to the session before and must not
+        // overwrite what came since. Its callers go on with the session as it
+        // is now; signed out, they have none.
+        m_restartRealtimeAfterRefresh = false;
+        co_return storedSession(m_storage);
     }
     if (!auth) {
         m_restartRealtimeAfterRefresh = false;
@@ -225,6 +319,7 @@ QCoro::Task<> ApiClient::signOutAndReload() {
 }
 
 QCoro::Task<> ApiClient::endSession() {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
     qCInfo(lcApi) << "[app] Signing out: the session can no longer be used";
     if (m_realtime) {
         try {
@@ -232,8 +327,12 @@ QCoro::Task<> ApiClient::endSession() {
         } catch (...) {
         }
     }
+    if (lifetime->closed)
+        co_return;
     m_session.clearStoredSession();
     co_await m_storage.flush();
+    if (lifetime->closed)
+        co_return;
     co_await m_logoutSequence.restart();
 }
 

@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -27,6 +29,16 @@ class ApiClient {
 public:
     ApiClient(QUrl serviceOrigin, QNetworkAccessManager& network, SessionStorage& storage,
               SessionStore& session, LogoutSequence& logoutSequence);
+    // Closes the client: see close().
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    // Requests still on the wire fail at once with "client.closed" and later
+    // ones are refused, so that callers finish instead of waiting for replies
+    // that will never come. The waiters resume inside this call and reach
+    // nothing of the client from there on.
+    void close();
 
     // The hub, once it exists; null until then.
     void setRealtime(RealtimeControl* realtime) { m_realtime = realtime; }
@@ -61,6 +73,14 @@ public:
     static QJsonValue parseBody(const QByteArray& body);
 
 private:
+    struct PendingReply;
+    // What the requests in flight share with the client; they keep it, so
+    // they can tell that the client is gone without touching it.
+    struct Lifetime {
+        bool closed = false;
+        std::vector<std::shared_ptr<PendingReply>> inFlight;
+    };
+
     QCoro::Task<HttpResponse> transmit(ApiRequest request, std::optional<QString> token);
     QCoro::Task<std::optional<AuthResponse>> performRefresh();
     QCoro::Task<> endSession();
@@ -75,6 +95,7 @@ private:
     SingleFlight<std::optional<AuthResponse>> m_refresh;
     SingleFlight<void> m_signOut;
     bool m_restartRealtimeAfterRefresh = false;
+    std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
 };
 
 // The service's Turkish or English wording for an account restricted across

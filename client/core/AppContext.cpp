@@ -24,11 +24,23 @@
 #include "client/desktop/ExternalLinkStore.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 
 namespace parlevo::core {
 namespace {
+
+// The presence the user chose, as the stored user record keeps it: the
+// service hands it back with every sign-in and refresh. Empty when the record
+// has none, which publishes the default.
+QString chosenPresence(const SessionStorage& storage) {
+    return QJsonDocument::fromJson(storage.userText().toUtf8())
+        .object()
+        .value(u"status")
+        .toString();
+}
 
 std::unique_ptr<CredentialStore> defaultCredentials() {
     const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -86,7 +98,12 @@ AppContext::AppContext(Options options, QObject* parent)
                 m_localizer->getErrorMessage(error, QStringLiteral("app.handoff.failed")));
         });
     m_realtime = std::make_unique<RealtimeStore>();
-    m_hub = std::make_unique<HubClient>(*m_apiClient, *m_network, *m_sessionStorage, *m_realtime);
+    HubClient::Options hubOptions;
+    hubOptions.presencePreference = [storage = m_sessionStorage.get()] {
+        return chosenPresence(*storage);
+    };
+    m_hub = std::make_unique<HubClient>(*m_apiClient, *m_network, *m_sessionStorage, *m_realtime,
+                                        std::move(hubOptions));
     m_hubEvents =
         std::make_unique<HubEventDispatcher>(*m_hub, *m_realtime, *m_session, *m_sessionStorage);
     m_apiClient->setRealtime(m_hub.get());
@@ -98,6 +115,9 @@ AppContext::AppContext(Options options, QObject* parent)
 AppContext::~AppContext() {
     // The request path must not reach the hub while the hub goes away.
     m_apiClient->setRealtime(nullptr);
+    // Requests still on the wire fail first, while everything their callers
+    // reach on the way out still exists.
+    m_apiClient->close();
 }
 
 void AppContext::registerQmlTypes() {

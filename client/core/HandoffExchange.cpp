@@ -24,6 +24,10 @@ QCoro::Task<> HandoffExchange::take(QString code, std::optional<QString> inviteC
         m_session.setAuth(response);
     } catch (const ApiError& error) {
         failure = error;
+    } catch (const SessionEnded&) {
+        // The exchange ended the session it ran in (a refused token, an
+        // account restricted everywhere): it did not sign in either.
+        failure = ApiError::local(QStringLiteral("client.session_ended"));
     }
     if (failure) {
         m_takenCodes.remove(code);

@@ -23,8 +23,8 @@ public:
     HandoffExchange(AuthApi& authApi, SessionStore& session, InviteOpener openInvite,
                     FailureReporter reportFailure);
 
-    // Returns once the exchange (if any) has ended; an empty or already
-    // taken code does nothing.
+    // Returns once the exchange (if any) has ended, and never throws: a
+    // failure is reported. An empty or already taken code does nothing.
     QCoro::Task<> take(QString code, std::optional<QString> inviteCode);
 
 private:

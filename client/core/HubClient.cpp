@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,10 @@ QCoro::Task<QString> HubClient::accessTokenForHub() {
 }
 
 QCoro::Task<> HubClient::startSignalR() {
+    const QPointer<HubClient> self(this);
     const std::optional<QString> token = co_await m_api.getValidAccessToken(false, 60);
+    if (!self)
+        co_return;
     if (!token) {
         m_store.setStatus(Status::Disconnected);
         m_store.setLatency(std::nullopt);
@@ -104,18 +108,20 @@ QCoro::Task<> HubClient::runStart() {
     m_connection = std::move(owned);
     m_store.setStatus(Status::Connecting);
 
+    // Every wait below may outlast this client (it goes with its context).
+    const QPointer<HubClient> self(this);
     std::optional<ApiError> failure;
     try {
         co_await connection->start();
     } catch (const ApiError& error) {
         failure = error;
     }
-    if (!isCurrent(generation))
+    if (!self || !isCurrent(generation))
         co_return;
     if (failure && HubConnection::isAuthorisationFailure(*failure)) {
         qCWarning(lcHub) << "[signalr] The hub refused the token; refreshing once";
         const std::optional<AuthResponse> refreshed = co_await m_api.refreshSession(false);
-        if (!isCurrent(generation))
+        if (!self || !isCurrent(generation))
             co_return;
         if (!refreshed) {
             m_store.setStatus(Status::Disconnected);
@@ -128,7 +134,7 @@ QCoro::Task<> HubClient::runStart() {
         } catch (const ApiError& error) {
             failure = error;
         }
-        if (!isCurrent(generation))
+        if (!self || !isCurrent(generation))
             co_return;
         if (failure) {
             m_store.setStatus(HubConnection::isAuthorisationFailure(*failure) ? Status::Disconnected
@@ -150,15 +156,19 @@ QCoro::Task<> HubClient::runStart() {
 QCoro::Task<> HubClient::openAndSettle(quint64 generation) {
     m_store.setStatus(Status::Connected);
     startPingLoop();
+    // False only while this client still exists.
     const bool joined = co_await announceAndJoin(generation);
     if (!joined)
         markGroupsFailed();
 }
 
 QCoro::Task<> HubClient::onReconnected(quint64 generation) {
+    const QPointer<HubClient> self(this);
     clearJoined();
     m_store.setStatus(Status::Connected);
     const bool joined = co_await announceAndJoin(generation);
+    if (!self)
+        co_return;
     if (!joined) {
         markGroupsFailed();
         co_return;
@@ -169,8 +179,9 @@ QCoro::Task<> HubClient::onReconnected(quint64 generation) {
 }
 
 QCoro::Task<bool> HubClient::announceAndJoin(quint64 generation) {
+    const QPointer<HubClient> self(this);
     co_await publishPresence();
-    if (!isCurrent(generation))
+    if (!self || !isCurrent(generation))
         co_return true;
     bool synced = true;
     try {
@@ -178,8 +189,9 @@ QCoro::Task<bool> HubClient::announceAndJoin(quint64 generation) {
     } catch (const ApiError&) {
         synced = false;
     }
-    // A connection replaced meanwhile is not this one's failure to report.
-    co_return synced || !isCurrent(generation);
+    // A connection replaced meanwhile (or a client gone) is not this
+    // connection's failure to report.
+    co_return synced || !self || !isCurrent(generation);
 }
 
 void HubClient::markGroupsFailed() {
@@ -201,7 +213,10 @@ QCoro::Task<> HubClient::stopSignalR() {
 
 QCoro::Task<> HubClient::restartSignalR(QString accessToken) {
     if (accessToken.isEmpty()) {
+        const QPointer<HubClient> self(this);
         const std::optional<QString> token = co_await m_api.getValidAccessToken(false, 30);
+        if (!self)
+            co_return;
         if (!token) {
             co_await stopSignalR();
             co_return;
@@ -385,6 +400,7 @@ QCoro::Task<> HubClient::pingHub(quint64 loop) {
     if (!isConnected()) {
         m_store.setLatency(std::nullopt);
     } else {
+        const QPointer<HubClient> self(this);
         QElapsedTimer clock;
         clock.start();
         bool answered = true;
@@ -394,7 +410,7 @@ QCoro::Task<> HubClient::pingHub(quint64 loop) {
         } catch (const ApiError&) {
             answered = false;
         }
-        if (loop != m_pingLoop)
+        if (!self || loop != m_pingLoop)
             co_return;
         if (answered)
             m_store.setLatency(
@@ -407,6 +423,7 @@ QCoro::Task<> HubClient::pingHub(quint64 loop) {
 }
 
 QCoro::Task<> HubClient::publishPresence() {
+    const QPointer<HubClient> self(this);
     const QString status = presencePreference();
     try {
         // A refresh on the way must not restart the hub: this runs inside a
@@ -419,7 +436,8 @@ QCoro::Task<> HubClient::publishPresence() {
         Q_UNUSED(response);
     } catch (const ApiError&) {
     }
-    setOwnMemberStatus(status);
+    if (self)
+        setOwnMemberStatus(status);
 }
 
 QString HubClient::presencePreference() const {

@@ -181,6 +181,9 @@ QCoro::Task<QString> HubConnection::negotiate(QString token) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    // Qt would carry the bearer token along a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray()));
     m_negotiation = reply.get();
     if (!reply->isFinished())

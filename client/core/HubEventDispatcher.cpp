@@ -142,16 +142,33 @@ HubEventDispatcher::HubEventDispatcher(HubClient& hub, RealtimeStore& realtime,
                                        QObject* parent)
     : HubEventDispatcher(hub, realtime, session, storage, Options{}, parent) {}
 
+const QHash<QString, QString>& HubEventDispatcher::namesByFoldedName() {
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> folded;
+        for (auto it = bindings().cbegin(); it != bindings().cend(); ++it)
+            folded.insert(it.key().toLower(), it.key());
+        return folded;
+    }();
+    return names;
+}
+
 QStringList HubEventDispatcher::eventNames() {
     QStringList names = bindings().keys();
     names.sort();
     return names;
 }
 
-void HubEventDispatcher::dispatch(const QString& name, const QJsonArray& arguments) {
-    const auto binding = bindings().constFind(name);
+void HubEventDispatcher::dispatch(const QString& received, const QJsonArray& arguments) {
+    // SignalR peers match method names whatever their case; the exact
+    // spelling is the usual one and costs a single lookup.
+    QString name = received;
+    auto binding = bindings().constFind(name);
     if (binding == bindings().constEnd()) {
-        qCDebug(lcHubEvents).noquote() << "[signalr] Unknown event ignored:" << name.left(64);
+        name = namesByFoldedName().value(received.toLower());
+        binding = bindings().constFind(name);
+    }
+    if (binding == bindings().constEnd()) {
+        qCDebug(lcHubEvents).noquote() << "[signalr] Unknown event ignored:" << received.left(64);
         return;
     }
     const QJsonValue first = arguments.isEmpty() ? QJsonValue() : arguments.first();

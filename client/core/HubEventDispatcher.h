@@ -33,11 +33,13 @@ public:
                        SessionStorage& storage, QObject* parent = nullptr);
 
     static QStringList eventNames();
-    void dispatch(const QString& name, const QJsonArray& arguments);
+    // The name is matched without regard to case, as SignalR does.
+    void dispatch(const QString& received, const QJsonArray& arguments);
 
 signals:
-    // A well-formed event, after the core's own handling; feature stores
-    // outside the core take theirs from here.
+    // A well-formed event, after the core's own handling, under its name as
+    // eventNames() spells it; feature stores outside the core take theirs
+    // from here.
     void eventDispatched(const QString& name, const QJsonObject& payload);
     // The signed-in user no longer belongs to the server (removed or banned).
     void serverLost(const QString& serverId);
@@ -46,6 +48,8 @@ private:
     using Handler = void (HubEventDispatcher::*)(const QJsonObject& payload);
     struct Binding;
     static const QHash<QString, Binding>& bindings();
+    // Lower-cased name -> the name as bound.
+    static const QHash<QString, QString>& namesByFoldedName();
 
     void onTypingStarted(const QJsonObject& payload);
     void onConversationTypingStarted(const QJsonObject& payload);

@@ -30,6 +30,7 @@ void SessionStorage::save(QString accessToken, QString refreshToken, QString use
     m_accessToken = accessToken.trimmed();
     m_refreshToken = refreshToken.trimmed();
     m_userText = userText.trimmed();
+    ++m_generation;
     flush();
 }
 

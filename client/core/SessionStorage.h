@@ -29,10 +29,11 @@ public:
     QString userId() const;
 
     void save(QString accessToken, QString refreshToken, QString userText);
+    // The same tokens with a changed user record (the same session).
     void saveUser(QString userText);
     void clear();
-    // Rises whenever the session is cleared, so that work started for an
-    // earlier session (a refresh in flight) can tell it was overtaken.
+    // Rises whenever a session is stored or cleared, so that work started for
+    // an earlier session (a refresh in flight) can tell it was overtaken.
     quint64 generation() const { return m_generation; }
 
     // Resolves when everything written so far has reached the store.

@@ -135,6 +135,13 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
         newId(), guild.id, {}, QStringLiteral("looking-for-group"), {}, QStringLiteral("text"), 2};
     ctx.channels.createChannel(lfg);
 
+    // The studio's lobby says what it is for, as a lived-in server's would.
+    for (const auto& channel : ctx.channels.channels(studio.id)) {
+        if (channel.name == QLatin1String("general"))
+            ctx.channels.updateChannel(channel.id, channel.name,
+                                       QStringLiteral("Everyday talk and studio news"));
+    }
+
     for (const auto& server : {studio, guild}) {
         for (const auto& channel : ctx.channels.channels(server.id)) {
             if (channel.type == QLatin1String("text"))

@@ -13,6 +13,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: Theme.spacing * 4
+        textFormat: Text.PlainText
         text: list.workspace.activeServerName
         color: Theme.textPrimary
         font.pixelSize: Theme.fontTitle
@@ -44,6 +45,7 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: modelData.name
+            Accessible.onPressAction: list.workspace.openChannel(row.modelData.id)  // qmllint disable unqualified
             Keys.onReturnPressed: list.workspace.openChannel(modelData.id)  // qmllint disable unqualified
 
             Icon {
@@ -64,6 +66,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
                 anchors.rightMargin: Theme.spacing * 3
+                textFormat: Text.PlainText
                 text: (row.modelData.type === "voice" ? "" : "# ") + row.modelData.name
                 color: row.modelData.active ? Theme.textPrimary : Theme.textBody
                 font.pixelSize: Theme.fontBody

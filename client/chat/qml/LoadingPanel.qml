@@ -22,6 +22,7 @@ Rectangle {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: I18n.t("app.page.loading.status")
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall

@@ -75,7 +75,9 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: I18n.t("empty.addServer")
                     Accessible.name: text
+                    Accessible.onPressAction: addServer.clicked()
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: addServer.text
                         color: Theme.textOnAccent
                         font.pixelSize: Theme.fontBody
@@ -107,8 +109,8 @@ Rectangle {
                 // the channel is named, not called empty.
                 kicker: I18n.t("app.page.channelContent.readyKicker")
                 title: "# " + view.workspace.activeChannelName
-                body: view.workspace.focusLine !== "" ? view.workspace.focusLine
-                                                      : I18n.t("app.page.serverFocusDefault")
+                body: view.workspace.activeChannelTopic !== "" ? view.workspace.activeChannelTopic
+                                                               : I18n.t("app.page.serverFocusDefault")
             }
             Placeholder {
                 anchors.fill: parent
@@ -205,6 +207,7 @@ Rectangle {
                 Text {
                     id: badge
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: view.workspace.unreadNotificationCount > 99 ? "99+" : view.workspace.unreadNotificationCount
                     color: Theme.textOnAccent
                     font.pixelSize: Theme.fontCaption
@@ -234,6 +237,7 @@ Rectangle {
                 color: Theme.accentSoft
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: view.workspace.userName.length > 0 ? view.workspace.userName.charAt(0).toUpperCase() : ""
                     color: Theme.accentLight
                     font.pixelSize: Theme.fontBody
@@ -243,6 +247,7 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, Theme.sideColumnWidth / 2)
+                textFormat: Text.PlainText
                 text: view.workspace.userName
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontBody

@@ -36,6 +36,7 @@ Item {
             }
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: placeholder.mark
                 color: Theme.accentLight
                 font.pixelSize: Theme.fontTitle
@@ -46,6 +47,7 @@ Item {
             visible: placeholder.kicker !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: placeholder.kicker
             color: Theme.accentLight
             font.pixelSize: Theme.fontCaption
@@ -57,6 +59,7 @@ Item {
             visible: placeholder.title !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: placeholder.title
             color: Theme.textPrimary
             font.pixelSize: Theme.fontTitle
@@ -67,6 +70,7 @@ Item {
             visible: placeholder.body !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: placeholder.body
             color: Theme.textBody
             font.pixelSize: Theme.fontBody

@@ -39,6 +39,7 @@ Row {
         }
         Text {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: button.mark
             color: button.selected ? Theme.textOnAccent : Theme.textPrimary
             font.pixelSize: Theme.fontBody

@@ -277,7 +277,7 @@ void LoginForm::setLegalDocuments(QList<LegalDocument> documents) {
 }
 
 void LoginForm::loadLegalDocumentsIfNeeded() {
-    if (m_mode != Mode::Register || !m_documents.isEmpty() || m_legalLoading)
+    if (m_mode != Mode::Register || m_catalogueReceived || m_legalLoading)
         return;
     setLegalLoading(true);
     setLegalError(std::nullopt);
@@ -297,10 +297,13 @@ QCoro::Task<> LoginForm::fetchLegalDocuments(quint64 generation) {
     }
     if (!self || generation != m_catalogueGeneration)
         co_return;
-    if (catalog)
+    if (catalog) {
+        // Kept even when it requires nothing: that is the service's answer.
+        m_catalogueReceived = true;
         setLegalDocuments(requiredLegalDocuments(*catalog));
-    else if (failure)
+    } else if (failure) {
         setLegalError(Message{failure, QStringLiteral("login.error.legalUnavailable")});
+    }
     setLegalLoading(false);
 }
 

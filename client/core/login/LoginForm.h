@@ -159,6 +159,8 @@ private:
     std::optional<Message> m_legalError;
     // Bumped whenever a pending catalogue answer stops being wanted.
     quint64 m_catalogueGeneration = 0;
+    // An answer arrived; it stands for the rest of the screen's life.
+    bool m_catalogueReceived = false;
     QMap<QString, QString> m_accepted;
     QString m_openSlug;
 };

@@ -55,6 +55,14 @@ void ApplicationRoot::registerForQml() {
 
 QCoro::Task<> ApplicationRoot::start() {
     QPointer<ApplicationRoot> self(this);
+    // Subscribed first: a link that a second launch hands over while the
+    // session is read or a hand-off runs waits in line instead of being lost.
+    desktop::DesktopBridge& bridge = m_context.desktop();
+    const bool inHost = bridge.isDesktopRuntime();
+    if (inHost)
+        connect(&bridge, &desktop::DesktopBridge::deepLinksReceived, this,
+                &ApplicationRoot::deliverDeepLinks);
+
     co_await m_context.start();
     if (!self)
         co_return;
@@ -64,19 +72,25 @@ QCoro::Task<> ApplicationRoot::start() {
     // Start-up parameters: a hand-off code signs in (and then opens its
     // invite); an invite alone waits for whoever signs in.
     if (m_parameters.code) {
-        co_await m_context.handoff().take(*m_parameters.code, m_parameters.invite);
+        try {
+            co_await m_context.handoff().take(*m_parameters.code, m_parameters.invite);
+        } catch (const std::exception& error) {
+            // Whatever became of the code, the links are still taken up.
+            qCWarning(lcSession) << "[app] start-up hand-off failed:" << error.what();
+        }
+        if (!self)
+            co_return;
     } else if (m_parameters.invite) {
         deliverInvite(*m_parameters.invite);
     }
-    if (!self)
-        co_return;
 
-    desktop::DesktopBridge& bridge = m_context.desktop();
-    if (bridge.isDesktopRuntime()) {
-        connect(&bridge, &desktop::DesktopBridge::deepLinksReceived, this,
-                &ApplicationRoot::deliverDeepLinks);
+    // The launch links came first, then whatever arrived since.
+    m_linksReady = true;
+    if (inHost)
         deliverDeepLinks(bridge.launchUrls());
-    }
+    const QList<QStringList> queued = std::exchange(m_queuedLinks, {});
+    for (const QStringList& urls : queued)
+        deliverDeepLinks(urls);
 }
 
 QString ApplicationRoot::stage() const {
@@ -152,6 +166,10 @@ void ApplicationRoot::openPendingInvite() {
 }
 
 void ApplicationRoot::deliverDeepLinks(const QStringList& urls) {
+    if (!m_linksReady) {
+        m_queuedLinks.append(urls);
+        return;
+    }
     const desktop::DeepLinkResult link = desktop::parseDeepLink(urls);
     if (link.handoffCode) {
         m_context.handoff().take(*link.handoffCode, link.inviteCode);

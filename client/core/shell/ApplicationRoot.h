@@ -58,7 +58,9 @@ public:
         return ui::QmlSingletonInstance<ApplicationRoot>::create(engine, scriptEngine);
     }
 
-    // Session restore, start-up parameters and deep links, in that order.
+    // Session restore, start-up parameters and deep links, in that order;
+    // deep links are listened to from the start and held until their turn.
+    // Always runs to its end.
     QCoro::Task<> start();
 
     // "starting" until the stored session is read, then "login" or "main".
@@ -76,7 +78,8 @@ public:
     // An invite from a link: opened now when signed in, else kept for the
     // next sign-in (a later one replaces it).
     void deliverInvite(const QString& inviteCode);
-    // A list of parlevo: links from the host.
+    // A list of parlevo: links from the host; kept until start-up has taken
+    // up its own parameters and the launch links.
     void deliverDeepLinks(const QStringList& urls);
 
 signals:
@@ -98,6 +101,8 @@ private:
     InviteOpener m_openInvite;
     std::optional<QString> m_pendingInvite;
     bool m_restored = false;
+    bool m_linksReady = false;
+    QList<QStringList> m_queuedLinks;
 };
 
 } // namespace parlevo::core

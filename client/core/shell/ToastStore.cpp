@@ -28,7 +28,16 @@ QString markFor(const QString& type) {
 } // namespace
 
 ToastStore::ToastStore(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : ToastStore(
+          [](std::chrono::milliseconds delay, QObject* context, std::function<void()> action) {
+              // Precise: a coarse timer may fire up to 5 % early.
+              QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(action));
+          },
+          parent) {}
+
+ToastStore::ToastStore(Scheduler scheduler, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_schedule(std::move(scheduler)) {}
 
 int ToastStore::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_toasts.size());
@@ -64,7 +73,7 @@ QString ToastStore::add(const QString& message, const QString& type) {
     beginInsertRows({}, row, row);
     m_toasts.append(toast);
     endInsertRows();
-    QTimer::singleShot(kLifetime, this, [this, id = toast.id] { remove(id); });
+    m_schedule(kLifetime, this, [this, id = toast.id] { remove(id); });
     return toast.id;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace parlevo::core {
 
@@ -25,7 +26,14 @@ public:
         QString type; // "success", "error" or "info"
     };
 
+    // Runs `action` once, `delay` from now, unless `context` is gone by then.
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> action)>;
+
+    // Toasts leave on the event loop's timers.
     explicit ToastStore(QObject* parent = nullptr);
+    // Toasts leave when the given scheduler says (tests run their own clock).
+    explicit ToastStore(Scheduler scheduler, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -43,6 +51,7 @@ public:
     void reset();
 
 private:
+    Scheduler m_schedule;
     QList<Toast> m_toasts;
 };
 

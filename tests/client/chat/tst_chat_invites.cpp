@@ -1,4 +1,5 @@
 #include "client/chat/InviteOpener.h"
+#include "client/core/HubClient.h"
 #include "client/core/HubEventDispatcher.h"
 #include "client/core/Localizer.h"
 #include "client/core/shell/ToastStore.h"
@@ -133,6 +134,36 @@ private slots:
         events.dispatch("ServerUpdated", ofS1);
         QTRY_COMPARE(service.countOf(channels), before + 3);
         QCOMPARE(service.countOf("/api/servers/unknown/channels"), 0);
+    }
+
+    // The invite menus need the members of every server that offers
+    // invites: a list change while fetches run drops their answers and asks
+    // again, so no server is left without its members.
+    void inviteMembersSurviveAListChangeMidFetch() {
+        const auto offeringInvites = [](const char* id) {
+            return *chat::Server::fromJson(QJsonObject{
+                {"id", id}, {"name", id}, {"currentUserPermissions", QJsonArray{"CreateInvites"}}});
+        };
+        chat::ServerStore& servers = client->chat->servers();
+        const int before = service.countOf("/api/servers/m1/members");
+        servers.setServers({offeringInvites("m1")});
+        servers.addServer(offeringInvites("m2")); // while m1's fetch is on the wire
+        QTRY_VERIFY(servers.hasMembers("m2"));
+        QTRY_VERIFY(servers.hasMembers("m1"));
+        QCOMPARE(service.countOf("/api/servers/m1/members"), before + 2);
+    }
+
+    // The presence the hub publishes for the user lands on the user's own
+    // entries of the cached member lists, and only there.
+    void ownPresenceReachesTheCachedMembers() {
+        chat::ServerStore& servers = client->chat->servers();
+        servers.setServers({*chat::Server::fromJson(QJsonObject{{"id", "p1"}, {"name", "P"}})});
+        servers.setMembers("p1", QJsonArray{QJsonObject{{"userId", "u1"}, {"status", "online"}},
+                                            QJsonObject{{"userId", "u2"}, {"status", "online"}}});
+        emit client->context->hub().ownMemberStatus("u1", "dnd");
+        const QJsonArray members = servers.members("p1");
+        QCOMPARE(members.at(0).toObject().value("status").toString(), "dnd");
+        QCOMPARE(members.at(1).toObject().value("status").toString(), "online");
     }
 
     void deliveriesWhileOneRunsCollapse() {

@@ -78,6 +78,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(delivered(events, second), 10000);
     }
 
+    // The centre names the open channel and shows that channel's own topic,
+    // never the topic of another channel of the server.
+    void theOpenChannelShowsItsOwnNameAndTopic_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("topic");
+        // The demo lobby's topic comes first; a channel without a topic
+        // shows it as the server's focus line, one with its own shows that.
+        QTest::newRow("general") << "general"
+                                 << "Everyday talk and studio news";
+        QTest::newRow("design, own topic") << "design"
+                                           << "Mock-ups and reviews";
+        QTest::newRow("releases, no topic") << "releases"
+                                            << "Everyday talk and studio news";
+    }
+
+    void theOpenChannelShowsItsOwnNameAndTopic() {
+        QFETCH(QString, channel);
+        QFETCH(QString, topic);
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        const chat::ServerStore& servers = ada.chat->servers();
+        for (const chat::Server& listed : servers.servers()) {
+            if (listed.name == u"Parlevo Studio")
+                QCoro::waitFor(workspace->selectServer(listed.id));
+        }
+        QCOMPARE(workspace->activeServerName(), "Parlevo Studio");
+        for (const chat::Channel& listed : servers.channels(servers.activeServerIdText())) {
+            if (listed.name == channel)
+                workspace->openChannel(listed.id);
+        }
+        QCOMPARE(workspace->activeChannelName(), channel);
+        QCOMPARE(workspace->activeChannelTopic(), topic);
+    }
+
     void layoutChangesReachTheOpenServer() {
         test::ChatClient ada(service.origin());
         const auto account = service.signIn("ada");

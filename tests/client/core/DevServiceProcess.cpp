@@ -21,6 +21,7 @@ bool DevServiceProcess::start(quint16 port) {
                           QStringLiteral("--data-dir"), m_dir.path()};
     if (m_seedDemo)
         arguments << QStringLiteral("--seed") << QStringLiteral("demo");
+    arguments << m_arguments;
     m_process->start(QStringLiteral(PARLEVO_DEVSERVICE_BIN), arguments);
     static const QRegularExpression ready(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -24,8 +25,10 @@ public:
         QJsonObject user;
     };
 
-    explicit DevServiceProcess(bool seedDemo = false)
-        : m_seedDemo(seedDemo) {}
+    // `arguments` go to the service after the port, folder and seed ones.
+    explicit DevServiceProcess(bool seedDemo = false, QStringList arguments = {})
+        : m_seedDemo(seedDemo)
+        , m_arguments(std::move(arguments)) {}
     ~DevServiceProcess();
 
     // Port 0 takes any free port; a restart passes the previous one.
@@ -48,6 +51,7 @@ private:
     Account accountFrom(const Reply& reply);
 
     bool m_seedDemo = false;
+    QStringList m_arguments;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;

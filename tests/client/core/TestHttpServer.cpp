@@ -78,8 +78,14 @@ void TestHttpServer::serve(QTcpSocket* socket) {
 
         m_requests.append(request);
         const CannedResponse response = m_handler ? m_handler(request) : CannedResponse{};
+        if (response.hold) {
+            emit requestReceived();
+            continue;
+        }
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + " Canned\r\n";
         answer += "Content-Type: application/json\r\n";
+        for (const auto& [name, value] : response.headers)
+            answer += name + ": " + value + "\r\n";
         answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         answer += "Connection: keep-alive\r\n\r\n" + response.body;
         socket->write(answer);

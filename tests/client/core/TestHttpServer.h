@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -29,6 +30,8 @@ struct RecordedRequest {
 struct CannedResponse {
     int status = 200;
     QByteArray body = "{}";
+    QList<std::pair<QByteArray, QByteArray>> headers = {}; // besides the usual ones
+    bool hold = false;                                     // record the request, never answer it
 };
 
 // A small HTTP/1.1 peer on loopback that records every request and answers

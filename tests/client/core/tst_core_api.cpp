@@ -1,9 +1,11 @@
+#include "client/core/HubConnection.h"
 #include "client/core/TokenExpiry.h"
 #include "tests/client/core/ApiHarness.h"
 #include "tests/client/core/TaskOutcome.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace parlevo;
@@ -30,6 +32,20 @@ TestHttpServer::Handler serviceWith(QList<int> statuses, QString newAccess, int 
         const int status = remaining->size() > 1 ? remaining->takeFirst() : remaining->first();
         return {status, status >= 400 ? errorBody : QByteArray(R"({"ok":true})")};
     };
+}
+
+QCoro::Task<QString> tokenTask(QString token) {
+    co_return token;
+}
+
+// True when the connection started; a failure is the outcome under test here.
+QCoro::Task<bool> started(core::HubConnection* connection) {
+    try {
+        co_await connection->start();
+        co_return true;
+    } catch (const core::ApiError&) {
+        co_return false;
+    }
 }
 
 } // namespace
@@ -132,6 +148,112 @@ private slots:
         QVERIFY(!h.session.isAuthenticated());
         QVERIFY(h.storage.accessToken().isEmpty());
         QVERIFY(!QFile::exists(h.credentials->filePath()));
+    }
+
+    // A hand-off signs another account in while a refresh of the session
+    // before is on the wire: the refresh's answer must not replace it, and
+    // the request that waited goes on with the new session.
+    void refreshOvertakenBySignInKeepsTheNewSession() {
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 10));
+        h.server.setHandler(
+            serviceWith({200}, makeToken(ApiHarness::now() + 3600, QStringLiteral("late"))));
+
+        QCoro::Task<TaskOutcome> pending = capture(h.client.send(get(QStringLiteral("/servers"))));
+        const QString handed = makeToken(ApiHarness::now() + 3600, QStringLiteral("handed"));
+        h.session.setAuth(*core::AuthResponse::fromJson(
+            QJsonObject{{QStringLiteral("user"), ApiHarness::userJson(QStringLiteral("u2"))},
+                        {QStringLiteral("accessToken"), handed},
+                        {QStringLiteral("refreshToken"), QStringLiteral("refresh-u2")}}));
+        const TaskOutcome outcome = QCoro::waitFor(pending);
+
+        QCOMPARE(h.server.countOf(QStringLiteral("/api/auth/refresh")), 1);
+        QCOMPARE(outcome.kind, TaskOutcome::Value);
+        QCOMPARE(h.server.requestsTo(QStringLiteral("/api/servers"))[0].header("authorization"),
+                 "Bearer " + handed.toUtf8());
+        QCOMPARE(h.storage.accessToken(), handed);
+        QCOMPARE(h.storage.refreshToken(), u"refresh-u2");
+        QCOMPARE(h.storage.userId(), u"u2");
+        QCOMPARE(h.session.user()->id, u"u2");
+        QVERIFY(h.realtime.restartTokens.isEmpty());
+        QCoro::waitFor(h.storage.flush());
+        QFile stored(h.credentials->filePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll().contains(handed.toUtf8()));
+    }
+
+    // A client that goes away while requests are on the wire fails them at
+    // once: their callers finish, nothing more is sent and nobody is signed
+    // out.
+    void closingFailsTheRequestsOnTheWire_data() {
+        QTest::addColumn<bool>("refreshing");
+        QTest::newRow("request") << false;
+        QTest::newRow("refresh after a 401") << true;
+    }
+
+    void closingFailsTheRequestsOnTheWire() {
+        QFETCH(bool, refreshing);
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        h.server.setHandler([refreshing](const RecordedRequest& request) -> CannedResponse {
+            if (refreshing && request.path != u"/api/auth/refresh")
+                return {401, "{}"};
+            return {200, "{}", {}, true};
+        });
+        auto client = std::make_unique<core::ApiClient>(h.server.origin(), h.network, h.storage,
+                                                        h.session, h.logoutSequence);
+        client->setRealtime(&h.realtime);
+        QCoro::Task<TaskOutcome> pending = capture(client->send(get(QStringLiteral("/servers"))));
+        const QString held =
+            refreshing ? QStringLiteral("/api/auth/refresh") : QStringLiteral("/api/servers");
+        QTRY_COMPARE(h.server.countOf(held), 1);
+        const qsizetype sent = h.server.requests().size();
+
+        client.reset();
+        // Finished inside the teardown, not on some later turn.
+        QVERIFY(pending.isReady());
+        const TaskOutcome outcome = QCoro::waitFor(pending);
+        QCOMPARE(outcome.kind, TaskOutcome::Failed);
+        QCOMPARE(outcome.error->code, u"client.closed");
+        QVERIFY(h.session.isAuthenticated());
+        QVERIFY(!h.storage.accessToken().isEmpty());
+        QCOMPARE(h.realtime.stops, 0);
+        QCOMPARE(h.server.requests().size(), sent);
+    }
+
+    // The bearer token stays with the service's origin: a redirect to
+    // another origin (another port) never carries it.
+    void bearerTokenNeverFollowsARedirectToAnotherOrigin_data() {
+        QTest::addColumn<bool>("hub");
+        QTest::newRow("request") << false;
+        QTest::newRow("hub negotiation") << true;
+    }
+
+    void bearerTokenNeverFollowsARedirectToAnotherOrigin() {
+        QFETCH(bool, hub);
+        ApiHarness h;
+        TestHttpServer elsewhere;
+        const QString token = makeToken(ApiHarness::now() + 3600, QStringLiteral("secret"));
+        h.signIn(token);
+        h.server.setHandler([&elsewhere](const RecordedRequest& request) {
+            const QByteArray target = elsewhere.origin().toEncoded() + request.path.toUtf8();
+            return CannedResponse{307, "{}", {{"Location", target}}};
+        });
+        elsewhere.setHandler([](const RecordedRequest&) { return CannedResponse{200, "{}"}; });
+
+        if (hub) {
+            core::HubConnection connection(h.client.hubUrl(), h.network,
+                                           [token] { return tokenTask(token); }, {});
+            QVERIFY(!QCoro::waitFor(started(&connection)));
+        } else {
+            QCOMPARE(outcomeOf(h.client.send(get(QStringLiteral("/servers")))).kind,
+                     TaskOutcome::Failed);
+        }
+
+        QCOMPARE(h.server.requests().size(), 1);
+        QCOMPARE(h.server.requests()[0].header("authorization"), "Bearer " + token.toUtf8());
+        for (const RecordedRequest& request : elsewhere.requests())
+            QVERIFY2(request.header("authorization").isEmpty(), qPrintable(request.path));
     }
 
     void unauthorizedRefreshIsNotRefreshed() {

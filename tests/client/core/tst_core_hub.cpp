@@ -1,3 +1,6 @@
+#include "client/core/AppContext.h"
+#include "client/core/HubLatencyIndicator.h"
+#include "client/core/TokenExpiry.h"
 #include "tests/client/core/DevServiceProcess.h"
 #include "tests/client/core/HubHarness.h"
 
@@ -173,6 +176,81 @@ private Q_SLOTS:
 
         const QString id = postMessage(QStringLiteral("after the restart"));
         QTRY_VERIFY(client.received(QStringLiteral("NewMessage"), id));
+        QVERIFY(test::run(client.hub.stopSignalR()));
+    }
+
+    // The user's chosen presence (kept in the signed-in user's record) is
+    // what a start publishes, not "online" over it; the own member entries
+    // are told the same.
+    void publishesThePresenceTheUserChose() {
+        const auto account = service.signUp(QStringLiteral("chooser"));
+        const QJsonObject chosen =
+            service
+                .call("PATCH", QStringLiteral("/api/users/me"),
+                      QJsonObject{{QStringLiteral("status"), QStringLiteral("dnd")}},
+                      account.accessToken)
+                .json.toObject();
+        QCOMPARE(chosen.value(u"status").toString(), u"dnd");
+        QTemporaryDir folder;
+        core::AppContext::Options options;
+        options.serviceOrigin = service.origin();
+        options.settingsPath = folder.filePath(QStringLiteral("settings.json"));
+        options.credentials = std::make_unique<core::FileCredentialStore>(
+            folder.filePath(QStringLiteral("session.json")));
+        core::AppContext context(std::move(options));
+        QCoro::waitFor(context.start());
+        context.session().setAuth(*core::AuthResponse::fromJson(
+            QJsonObject{{QStringLiteral("user"), chosen},
+                        {QStringLiteral("accessToken"), account.accessToken},
+                        {QStringLiteral("refreshToken"), account.refreshToken}}));
+        QSignalSpy own(&context.hub(), &core::HubClient::ownMemberStatus);
+
+        QVERIFY(test::run(context.hub().startSignalR()));
+        QCOMPARE(context.realtime().status(), Status::Connected);
+        const QJsonObject me =
+            service.call("GET", QStringLiteral("/api/users/me"), {}, account.accessToken)
+                .json.toObject();
+        QCOMPARE(me.value(u"status").toString(), u"dnd");
+        QVERIFY(!own.isEmpty());
+        QCOMPARE(own.last(), (QList<QVariant>{account.id, QStringLiteral("dnd")}));
+        QVERIFY(test::run(context.hub().stopSignalR()));
+    }
+
+    // Tokens that live ten seconds (the least the service allows): once the
+    // token the connection was opened with has expired, a reconnect must ask
+    // for a fresh one, and the latency shows again on the new connection.
+    void reconnectsWithAFreshTokenAfterTheFirstExpired() {
+        test::DevServiceProcess shortLived(
+            false, {QStringLiteral("--access-token-seconds"), QStringLiteral("10")});
+        QVERIFY(shortLived.start());
+        const auto account = shortLived.signUp(QStringLiteral("shortlived"));
+        QVERIFY(!account.id.isEmpty());
+        test::HubHarness client(shortLived.origin());
+        client.signIn(account);
+        QVERIFY(test::run(client.hub.startSignalR()));
+        QCOMPARE(client.store.status(), Status::Connected);
+        QTRY_VERIFY(client.store.latencyMs().has_value());
+
+        // Every token handed out so far, the connection's included, expires.
+        const QString last = client.storage.accessToken();
+        const qint64 expiry = core::readTokenExpiry(last).value_or(0);
+        QVERIFY(expiry > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > expiry, 15000);
+
+        QSignalSpy statuses(&client.store, &core::RealtimeStore::statusChanged);
+        QVERIFY(shortLived.restart());
+        QTRY_COMPARE_WITH_TIMEOUT(client.store.status(), Status::Connected, 20000);
+        QVERIFY(statuses.count() >= 2); // connecting, then connected again
+        const QString fresh = client.storage.accessToken();
+        QVERIFY(fresh != last);
+        QVERIFY(core::readTokenExpiry(fresh).value_or(0) > QDateTime::currentSecsSinceEpoch());
+
+        QTRY_VERIFY(client.store.latencyMs().has_value());
+        const core::HubLatencyIndicator indicator =
+            core::HubLatencyIndicator::of(client.store.status(), client.store.latencyMs());
+        QCOMPARE(indicator.variant, core::HubLatencyIndicator::Variant::Online);
+        QVERIFY(indicator.bars > 0);
+        QCOMPARE(indicator.tooltip, QStringLiteral("Ping • %1 ms").arg(*client.store.latencyMs()));
         QVERIFY(test::run(client.hub.stopSignalR()));
     }
 

@@ -135,13 +135,28 @@ private Q_SLOTS:
         QVERIFY(test::run(f.client.hub.stopSignalR()));
     }
 
+    // SignalR matches method names whatever their case, so a service that
+    // spells an event differently is still understood; the stores see the
+    // one spelling.
+    void eventsFromTheConnectionReachTheStores_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("as bound") << QByteArray("TypingStarted");
+        QTest::newRow("lower case") << QByteArray("typingstarted");
+        QTest::newRow("upper case") << QByteArray("TYPINGSTARTED");
+    }
+
     void eventsFromTheConnectionReachTheStores() {
+        QFETCH(QByteArray, target);
         Fixture f;
+        QSignalSpy dispatched(&f.dispatcher, &core::HubEventDispatcher::eventDispatched);
         QVERIFY(test::run(f.client.hub.startSignalR()));
-        f.peer.send(R"({"type":1,"target":"TypingStarted","arguments":[{"channelId":"c9",)"
+        f.peer.send(R"({"type":1,"target":")" + target +
+                    R"(","arguments":[{"channelId":"c9",)"
                     R"("userId":"u1","username":"one","displayName":"One"}]})"
                     "\x1e");
         QTRY_COMPARE(f.client.store.typing(QStringLiteral("c9")).size(), 1);
+        QCOMPARE(dispatched.count(), 1);
+        QCOMPARE(dispatched.first().first().toString(), u"TypingStarted");
         QVERIFY(test::run(f.client.hub.stopSignalR()));
     }
 };

@@ -480,6 +480,30 @@ private slots:
         QCOMPARE(authRequests(server), 0);
     }
 
+    // A catalogue that requires nothing is still the service's answer: it is
+    // kept, not asked for again at every visit of the registration.
+    void catalogueWithoutRequiredDocumentsIsKept() {
+        test::TestHttpServer server;
+        server.setHandler([](const test::RecordedRequest& request) -> test::CannedResponse {
+            if (request.path != u"/api/legal/catalog")
+                return {404, "{}"};
+            const QJsonArray documents{
+                legalDocument(QStringLiteral("guidelines"), QStringLiteral("1"), false)};
+            return {200,
+                    QJsonDocument(QJsonObject{{QStringLiteral("documents"), documents}}).toJson()};
+        });
+        LoginHarness h(server.origin());
+        QVERIFY(h.openRegistration());
+        QVERIFY(h.form->legalDocuments().isEmpty());
+        QVERIFY(h.form->legalError().isEmpty());
+
+        h.form->switchMode();
+        h.form->switchMode();
+        QCOMPARE(h.form->mode(), LoginForm::Mode::Register);
+        QVERIFY(!h.form->legalLoading());
+        QCOMPARE(server.countOf(QStringLiteral("/api/legal/catalog")), 1);
+    }
+
     void submitWhileLoadingAgreementsAsksToRetry() {
         test::TestHttpServer server;
         server.setHandler(answer);

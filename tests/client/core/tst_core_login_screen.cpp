@@ -174,6 +174,24 @@ private slots:
                  QJsonObject({{"identifier", "alex.smith"}, {"password", "correct horse"}}));
     }
 
+    // A capital typed over the selected same letter leaves the stored name
+    // as it was; the field must still show it in lower case.
+    void capitalOverTheSameLetterShowsLowerCase() {
+        auto s = show();
+        QVERIFY(s);
+        s->click(s->item("modeSwitch"));
+        QQuickItem* username = s->item("usernameField");
+        QTRY_VERIFY(username->hasActiveFocus());
+        s->type("a");
+        QCOMPARE(s->form->username(), "a");
+
+        QTest::keyClick(&s->view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(username->property("selectedText").toString(), "a");
+        s->type("A");
+        QCOMPARE(s->form->username(), "a");
+        QCOMPARE(username->property("text").toString(), "a");
+    }
+
     void refusedFieldIsMarkedAndFocused() {
         auto s = show();
         QVERIFY(s);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -233,12 +234,41 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void keychainWithoutSessionBusCountsAsUnreachable() {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("a session bus may offer a real keychain here");
+    // A session bus of this test's own, on which nothing offers a secret
+    // service and nothing can be started: the keychain counts as not there,
+    // which is what sends the session to the fallback file.
+    void keychainWithoutSecretServiceCountsAsUnreachable() {
+        QTemporaryDir folder;
+        const QString config = folder.filePath(QStringLiteral("bus.conf"));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // No <servicedir>: nothing can be started on demand either.
+            file.write("<busconfig><type>session</type><listen>unix:dir=" +
+                       QFile::encodeName(folder.path()) +
+                       "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        }
+        QProcess bus;
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
+        QVERIFY2(bus.waitForStarted(), "dbus-daemon is part of the set-up");
+        QSignalSpy printed(&bus, &QProcess::readyReadStandardOutput);
+        while (!bus.canReadLine() && printed.wait(10000)) {
+        }
+        const QByteArray address = bus.readLine().trimmed();
+        QVERIFY(!address.isEmpty());
+        // Read once, at the first use of the session bus in this process.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
         core::KeychainCredentialStore keychain(QStringLiteral("ParlevoTest"),
                                                QStringLiteral("probe"));
         QCOMPARE(QCoro::waitFor(keychain.read()).status, core::CredentialStatus::Unavailable);
+        QCOMPARE(QCoro::waitFor(keychain.write("secret")), core::CredentialStatus::Unavailable);
+        bus.kill();
+        bus.waitForFinished();
     }
 
     void logoutRunsItsStepsInOrder() {

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <qcoro/qcorotimer.h>
 
+#include <chrono>
+#include <functional>
+
 using namespace parlevo;
 using core::RealtimeStore;
 using Status = RealtimeStore::HubConnectionStatus;
@@ -46,6 +49,47 @@ public:
     std::optional<bool> isWindowMaximized() const override { return false; }
 };
 
+// A clock the test moves by hand, for whatever runs after a delay.
+struct ManualClock {
+    struct Due {
+        qint64 at;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    qint64 now = 0;
+    QList<Due> due;
+
+    core::ToastStore::Scheduler scheduler() {
+        return [this](std::chrono::milliseconds delay, QObject* context,
+                      std::function<void()> action) {
+            due.append({now + delay.count(), context, std::move(action)});
+        };
+    }
+
+    void advanceTo(qint64 time) {
+        now = time;
+        for (qsizetype i = 0; i < due.size();) {
+            if (due.at(i).at > now) {
+                ++i;
+                continue;
+            }
+            const Due next = due.takeAt(i);
+            if (next.context)
+                next.action();
+        }
+    }
+};
+
+// False when the task threw instead of finishing.
+QCoro::Task<bool> completes(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
 QJsonObject authBody(const QString& userId) {
     return {{"user", QJsonObject{{"id", userId}, {"username", userId}}},
             {"accessToken", test::makeToken(QDateTime::currentSecsSinceEpoch() + 3600)},
@@ -62,10 +106,13 @@ struct Shell {
     QStringList openedInvites;
     int workspacesBuilt = 0;
 
+    // The hand-off answers, one per exchange (the last one repeats).
+    QList<test::CannedResponse> exchanges{{200, QJsonDocument(authBody("handed")).toJson()}};
+
     explicit Shell(const QStringList& arguments = {}, bool desktop = false) {
-        service.setHandler([](const test::RecordedRequest& request) {
+        service.setHandler([this](const test::RecordedRequest& request) {
             if (request.path == u"/api/auth/handoff/exchange")
-                return test::CannedResponse{200, QJsonDocument(authBody("handed")).toJson()};
+                return exchanges.size() > 1 ? exchanges.takeFirst() : exchanges.first();
             return test::CannedResponse{200, "[]"};
         });
         core::AppContext::Options options;
@@ -97,10 +144,12 @@ class TestShell : public QObject {
 
 private slots:
     void toastsAppearInOrderAndLeave() {
-        core::ToastStore toasts;
+        ManualClock clock;
+        core::ToastStore toasts(clock.scheduler());
         QAbstractItemModelTester tester(&toasts);
         const QString first = toasts.success("Saved");
         toasts.error("Failed");
+        clock.advanceTo(1000);
         toasts.add("Plain", "unknown-type");
         QCOMPARE(toasts.rowCount(), 3);
         QCOMPARE(toasts.data(toasts.index(0), core::ToastStore::MarkRole).toString(), "OK");
@@ -113,8 +162,16 @@ private slots:
         toasts.remove(first);
         QCOMPARE(toasts.toasts().first().message, "Failed");
 
-        // The rest leave on their own.
-        QTRY_COMPARE_WITH_TIMEOUT(toasts.rowCount(), 0, 6000);
+        // The rest leave on their own, each 4,000 ms after it came.
+        clock.advanceTo(3999);
+        QCOMPARE(toasts.rowCount(), 2);
+        clock.advanceTo(4000);
+        QCOMPARE(toasts.rowCount(), 1);
+        QCOMPARE(toasts.toasts().first().message, "Plain");
+        clock.advanceTo(4999);
+        QCOMPARE(toasts.rowCount(), 1);
+        clock.advanceTo(5000);
+        QCOMPARE(toasts.rowCount(), 0);
     }
 
     void titleBarDragStartsAfterFourPixels_data() {
@@ -293,6 +350,52 @@ private slots:
         QCOMPARE(shell.service.countOf("/api/auth/handoff/exchange"), 1);
         QCOMPARE(shell.root->stage(), "main");
         QCOMPARE(shell.openedInvites, QStringList{"I1"});
+    }
+
+    // A hand-off at start that ends the session (a refused token without a
+    // way to refresh it, an account restricted everywhere) still lets the
+    // start-up finish: the links are taken up and the code can be used again.
+    void startupFinishesWhenTheHandoffEndsTheSession_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("refused token") << 401 << QByteArray(R"({"code":"auth.unauthorized"})");
+        QTest::newRow("restricted everywhere")
+            << 403 << QByteArray(R"({"code":"auth.platform_banned","message":"platform-wide"})");
+    }
+
+    void startupFinishesWhenTheHandoffEndsTheSession() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Shell shell({"--code", "C1"}, true);
+        shell.exchanges.prepend({status, body});
+        shell.host.launch = {"parlevo://invite/xyz"};
+
+        QVERIFY(QCoro::waitFor(completes(shell.root->start())));
+        QCOMPARE(shell.root->stage(), "login");
+        QCOMPARE(shell.root->pendingInviteCode().value_or(QString()), "xyz");
+        QCOMPARE(shell.context->toasts().toasts().size(), 1);
+        QCOMPARE(shell.context->toasts().toasts().first().type, "error");
+
+        // Listening for links, and the same code is taken again.
+        emit shell.host.deepLinksReceived({"parlevo://auth?code=C1"});
+        QTRY_COMPARE(shell.root->stage(), "main");
+        QCOMPARE(shell.service.countOf("/api/auth/handoff/exchange"), 2);
+        QCOMPARE(shell.openedInvites, QStringList{"xyz"});
+    }
+
+    // A second launch may hand a link over while the first one is still
+    // starting (here: during the start-up hand-off); it is taken up after
+    // the start-up's own links, not lost.
+    void linksHandedOverDuringStartupAreKept() {
+        Shell shell({"--code", "C1", "--invite", "I1"}, true);
+        shell.host.launch = {"parlevo://invite/launched"};
+        QCoro::Task<bool> starting = completes(shell.root->start());
+        QVERIFY(!starting.isReady()); // the hand-off is on the wire
+        emit shell.host.deepLinksReceived({"parlevo://invite/later"});
+
+        QVERIFY(QCoro::waitFor(starting));
+        QCOMPARE(shell.root->stage(), "main");
+        QCOMPARE(shell.openedInvites, (QStringList{"I1", "launched", "later"}));
     }
 
     void deepLinksFromTheLaunchAndLaterLaunches() {

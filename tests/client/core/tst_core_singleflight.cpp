@@ -27,6 +27,14 @@ QCoro::Task<int> gatedRun(Gate* gate, int* runs, bool fail) {
     co_return run;
 }
 
+// Shares a run, then, from the continuation of that run's waiter, shares
+// again; both results packed as first * 10 + second.
+QCoro::Task<int> shareTwiceInTurn(SingleFlight<int>* flight, SingleFlight<int>::Factory factory) {
+    const int first = co_await flight->share(factory);
+    const int second = co_await flight->share(factory);
+    co_return first * 10 + second;
+}
+
 QCoro::Task<int> outcome(QCoro::Task<int> task) {
     try {
         const int value = co_await task;
@@ -101,6 +109,23 @@ private slots:
         QTimer::singleShot(0, &gate, &Gate::opened);
         QCOMPARE(QCoro::waitFor(first), 2);
         QCOMPARE(QCoro::waitFor(second), 2);
+    }
+
+    // A waiter resumed by the end of a flight that calls again starts a new
+    // run; the flight that just ended must not hand it the old result.
+    void aCallFromAWaitersContinuationStartsAFreshRun() {
+        Gate gate;
+        int runs = 0;
+        SingleFlight<int> flight;
+        const auto factory = [&] {
+            return gatedRun(&gate, &runs, false);
+        };
+        QCoro::Task<int> chained = shareTwiceInTurn(&flight, factory);
+        QTimer::singleShot(0, &gate, &Gate::opened);
+        QTRY_COMPARE(runs, 2);
+        QVERIFY(flight.inFlight());
+        QTimer::singleShot(0, &gate, &Gate::opened);
+        QCOMPARE(QCoro::waitFor(chained), 12);
     }
 
     void aFailureReachesEveryWaiter() {

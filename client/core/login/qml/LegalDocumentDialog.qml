@@ -55,6 +55,7 @@ Popup {
             objectName: "dialogScrollBar"
             policy: ScrollBar.AlwaysOn
             visible: scroller.contentHeight > scroller.height + 1
+            Accessible.name: dialog.document.title ?? ""
             contentItem: Rectangle {
                 implicitWidth: Theme.spacing * 1.5
                 radius: width / 2
@@ -77,6 +78,7 @@ Popup {
                 Text {
                     id: eyebrow
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: dialog.document.eyebrow ?? ""
                     color: Theme.accentLight
                     font.pixelSize: Theme.fontSmall
@@ -86,6 +88,7 @@ Popup {
 
             Text {
                 width: body.width
+                textFormat: Text.PlainText
                 text: dialog.document.title ?? ""
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontTitle
@@ -97,6 +100,7 @@ Popup {
 
             Text {
                 width: body.width
+                textFormat: Text.PlainText
                 text: dialog.document.summary ?? ""
                 color: Theme.textBody
                 font.pixelSize: Theme.fontBody
@@ -105,6 +109,7 @@ Popup {
 
             Text {
                 width: body.width
+                textFormat: Text.PlainText
                 text: I18n.t("login.legal.version", {value: dialog.document.updatedAt ?? ""})
                 color: Theme.textBody
                 font.pixelSize: Theme.fontSmall
@@ -135,6 +140,7 @@ Popup {
                         Text {
                             width: sectionColumn.width
                             visible: text.length > 0
+                            textFormat: Text.PlainText
                             text: section.modelData.title
                             color: Theme.textPrimary
                             font.pixelSize: Theme.fontBody
@@ -150,6 +156,7 @@ Popup {
                             delegate: Text {
                                 required property string modelData
                                 width: sectionColumn.width
+                                textFormat: Text.PlainText
                                 text: modelData
                                 color: Theme.textBody
                                 font.pixelSize: Theme.fontBody
@@ -168,6 +175,7 @@ Popup {
 
                                 Text {
                                     id: mark
+                                    textFormat: Text.PlainText
                                     text: "\u2022"
                                     color: Theme.accentLight
                                     font.pixelSize: Theme.fontBody
@@ -175,6 +183,7 @@ Popup {
                                 }
                                 Text {
                                     width: bullet.width - mark.width - bullet.spacing
+                                    textFormat: Text.PlainText
                                     text: bullet.modelData
                                     color: Theme.textBody
                                     font.pixelSize: Theme.fontBody
@@ -205,11 +214,13 @@ Popup {
             text: I18n.t("common.close")
             focus: true
             Accessible.name: text
+            Accessible.onPressAction: closeButton.clicked()
             onClicked: dialog.close()
             Keys.onReturnPressed: dialog.close()
             Keys.onEnterPressed: dialog.close()
 
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: closeButton.text
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontBody

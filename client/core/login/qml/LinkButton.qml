@@ -17,10 +17,13 @@ AbstractButton {
     rightInset: -Theme.spacing
     Accessible.role: Accessible.Link
     Accessible.name: text
+    // Qt's controls do nothing on a screen reader's press: it clicks here.
+    Accessible.onPressAction: if (link.enabled) link.clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: link.text
         color: link.enabled ? Theme.accentLight : Theme.textSecondary
         font.pixelSize: link.fontSize

@@ -27,6 +27,7 @@ Column {
 
     Text {
         width: field.width
+        textFormat: Text.PlainText
         text: field.label
         color: field.marked ? Theme.danger : Theme.textPrimary
         font.pixelSize: Theme.fontSmall
@@ -58,10 +59,14 @@ Column {
 
         // Whatever the form makes of the text (the username is lower-cased)
         // comes back through the value binding and moves the cursor to the
-        // end; the typing position is put back.
+        // end; the typing position is put back. When the form's value stays
+        // as it was ("A" typed over a selected "a"), nothing comes back, so
+        // the field takes the value again itself, binding included.
         onTextEdited: {
             const cursor = cursorPosition;
             field.edited(text);
+            if (text !== field.value)
+                text = Qt.binding(() => field.value);
             cursorPosition = Math.min(cursor, length);
         }
 
@@ -89,6 +94,7 @@ Column {
     Text {
         width: field.width
         visible: text.length > 0
+        textFormat: Text.PlainText
         text: field.note
         color: field.marked ? Theme.danger : Theme.textBody
         font.pixelSize: Theme.fontSmall

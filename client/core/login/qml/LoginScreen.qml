@@ -94,6 +94,7 @@ Rectangle {
 
                     Text {
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: "PL"
                         color: Theme.textOnAccent
                         font.pixelSize: Theme.fontTitle
@@ -108,6 +109,7 @@ Rectangle {
 
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: I18n.t("login.hero.product")
                         color: Theme.accentLight
                         font.pixelSize: Theme.fontSmall
@@ -118,6 +120,7 @@ Rectangle {
                     }
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: "Parlevo"
                         color: Theme.textPrimary
                         font.pixelSize: Theme.fontDisplay
@@ -131,6 +134,7 @@ Rectangle {
 
             Text {
                 width: heroColumn.width
+                textFormat: Text.PlainText
                 text: I18n.t("login.hero.title")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontTitle
@@ -141,6 +145,7 @@ Rectangle {
 
             Text {
                 width: heroColumn.width
+                textFormat: Text.PlainText
                 text: I18n.t("login.hero.body")
                 color: Theme.textBody
                 font.pixelSize: Theme.fontBody
@@ -176,6 +181,7 @@ Rectangle {
 
                             Text {
                                 id: tileNumber
+                                textFormat: Text.PlainText
                                 text: "0" + (tile.index + 1)
                                 color: Theme.accentLight
                                 font.pixelSize: Theme.fontTitle
@@ -188,6 +194,7 @@ Rectangle {
 
                                 Text {
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: I18n.t("login.hero.feature." + tile.modelData + ".title")
                                     color: Theme.textPrimary
                                     font.pixelSize: Theme.fontBody
@@ -196,6 +203,7 @@ Rectangle {
                                 }
                                 Text {
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: I18n.t("login.hero.feature." + tile.modelData + ".body")
                                     color: Theme.textBody
                                     font.pixelSize: Theme.fontSmall
@@ -258,6 +266,7 @@ Rectangle {
                 objectName: "cardScrollBar"
                 policy: ScrollBar.AlwaysOn
                 visible: scroller.contentHeight > scroller.height + 1
+                Accessible.name: screen.registering ? I18n.t("login.title.register") : I18n.t("login.title.login")
                 contentItem: Rectangle {
                     implicitWidth: Theme.spacing * 1.5
                     radius: width / 2
@@ -296,6 +305,7 @@ Rectangle {
                             anchors.centerIn: parent
                             width: parent.width - Theme.spacing * 6
                             horizontalAlignment: Text.AlignHCenter
+                            textFormat: Text.PlainText
                             text: screen.registering ? I18n.t("login.mode.register") : I18n.t("login.mode.welcomeBack")
                             color: Theme.accentLight
                             font.pixelSize: Theme.fontSmall
@@ -308,6 +318,7 @@ Rectangle {
                         id: versionText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: "v" + screen.form.appVersion
                         color: Theme.textSecondary
                         font.pixelSize: Theme.fontSmall
@@ -320,6 +331,7 @@ Rectangle {
 
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: screen.registering ? I18n.t("login.title.register") : I18n.t("login.title.login")
                         color: Theme.textPrimary
                         font.pixelSize: Theme.fontHeadline
@@ -330,6 +342,7 @@ Rectangle {
                     }
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: screen.registering ? I18n.t("login.subtitle.register") : I18n.t("login.subtitle.login")
                         color: Theme.textBody
                         font.pixelSize: Theme.fontBody
@@ -428,6 +441,7 @@ Rectangle {
 
                             Text {
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: I18n.t("login.legal.title")
                                 color: Theme.textPrimary
                                 font.pixelSize: Theme.fontBody
@@ -438,6 +452,7 @@ Rectangle {
                             }
                             Text {
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: I18n.t("login.legal.subtitle")
                                 color: Theme.textBody
                                 font.pixelSize: Theme.fontSmall
@@ -448,6 +463,7 @@ Rectangle {
                         Text {
                             width: legalColumn.width
                             visible: screen.form.legalLoading
+                            textFormat: Text.PlainText
                             text: I18n.t("login.legal.loading")
                             color: Theme.textBody
                             font.pixelSize: Theme.fontSmall
@@ -474,6 +490,16 @@ Rectangle {
                                     checked: screen.form.acceptedVersions[documentEntry.modelData.slug] === documentEntry.modelData.version
                                     Accessible.name: text
                                     Accessible.description: documentEntry.modelData.summary
+                                    // Qt's controls do nothing on a screen reader's press
+                                    // or toggle: both tick the box as a click does.
+                                    Accessible.onPressAction: {
+                                        tick.toggle();
+                                        tick.toggled();
+                                    }
+                                    Accessible.onToggleAction: {
+                                        tick.toggle();
+                                        tick.toggled();
+                                    }
                                     onToggled: screen.form.setAccepted(documentEntry.modelData.slug, checked)
 
                                     indicator: Rectangle {
@@ -497,6 +523,7 @@ Rectangle {
                                     }
                                     contentItem: Text {
                                         leftPadding: tick.indicator.width + tick.spacing
+                                        textFormat: Text.PlainText
                                         text: tick.text
                                         color: Theme.textPrimary
                                         font.pixelSize: Theme.fontBody
@@ -514,6 +541,7 @@ Rectangle {
                                     Text {
                                         width: parent.width
                                         visible: text.length > 0
+                                        textFormat: Text.PlainText
                                         text: documentEntry.modelData.summary
                                         color: Theme.textBody
                                         font.pixelSize: Theme.fontSmall
@@ -521,6 +549,7 @@ Rectangle {
                                     }
                                     Text {
                                         width: parent.width
+                                        textFormat: Text.PlainText
                                         text: I18n.t("login.legal.version", {value: documentEntry.modelData.updatedAt})
                                         color: Theme.textBody
                                         font.pixelSize: Theme.fontCaption
@@ -539,6 +568,7 @@ Rectangle {
                         Text {
                             width: legalColumn.width
                             visible: text.length > 0
+                            textFormat: Text.PlainText
                             text: screen.form.legalError
                             color: Theme.danger
                             font.pixelSize: Theme.fontSmall
@@ -553,6 +583,7 @@ Rectangle {
                     objectName: "formError"
                     width: cardContent.width
                     visible: text.length > 0
+                    textFormat: Text.PlainText
                     text: screen.form.formError
                     color: Theme.danger
                     font.pixelSize: Theme.fontBody
@@ -571,11 +602,13 @@ Rectangle {
                     topPadding: Theme.spacing * 3
                     bottomPadding: Theme.spacing * 3
                     Accessible.name: text
+                    Accessible.onPressAction: if (submitButton.enabled) submitButton.clicked()
                     onClicked: screen.form.submit()
                     Keys.onReturnPressed: screen.form.submit()
                     Keys.onEnterPressed: screen.form.submit()
 
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: submitButton.text
                         color: submitButton.enabled ? Theme.textOnAccent : Theme.textBody
                         font.pixelSize: Theme.fontBody
@@ -601,6 +634,7 @@ Rectangle {
                     Text {
                         height: modeSwitch.height
                         verticalAlignment: Text.AlignVCenter
+                        textFormat: Text.PlainText
                         text: screen.registering ? I18n.t("login.switch.loginPrefix") : I18n.t("login.switch.registerPrefix")
                         color: Theme.textBody
                         font.pixelSize: Theme.fontBody

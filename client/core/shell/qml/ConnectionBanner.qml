@@ -30,12 +30,14 @@ Rectangle {
             Row {
                 spacing: Theme.spacing * 2
                 Text {
+                    textFormat: Text.PlainText
                     text: I18n.t(banner.model.titleKey)
                     color: Theme.textPrimary
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: banner.model.sideNote
                     color: Theme.warning
                     font.pixelSize: Theme.fontCaption
@@ -45,6 +47,7 @@ Rectangle {
             }
             Text {
                 width: parent.width
+                textFormat: Text.PlainText
                 text: I18n.t(banner.model.bodyKey)
                 color: Theme.textBody
                 font.pixelSize: Theme.fontSmall
@@ -58,8 +61,10 @@ Rectangle {
             text: I18n.t(banner.model.buttonKey)
             enabled: banner.model.buttonEnabled
             Accessible.name: text
+            Accessible.onPressAction: if (reconnect.enabled) reconnect.clicked()
             onClicked: banner.model.reconnect()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: reconnect.text
                 color: reconnect.enabled ? Theme.textOnAccent : Theme.textBody
                 font.pixelSize: Theme.fontSmall

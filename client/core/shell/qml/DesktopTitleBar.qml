@@ -45,6 +45,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: "Parlevo"
             color: Theme.textPrimary
             font.pixelSize: Theme.fontBody

@@ -45,6 +45,7 @@ Column {
                     color: card.type === "error" ? Theme.danger : card.type === "success" ? Theme.success : Theme.accent
                     Text {
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.mark
                         color: Theme.textOnAccent
                         font.pixelSize: Theme.fontCaption
@@ -54,6 +55,7 @@ Column {
                 Text {
                     width: row.width - Theme.controlHeight * 2 / 3 - row.spacing
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: card.message
                     color: Theme.textPrimary
                     font.pixelSize: Theme.fontBody
