@@ -3,6 +3,7 @@
 #include "client/chat/ChatContext.h"
 #include "client/core/AppContext.h"
 #include "client/core/CredentialStore.h"
+#include "client/core/FileCredentialStore.h"
 #include "client/core/shell/ApplicationRoot.h"
 #include "client/core/shell/StartupParameters.h"
 #include "host/DeepLinkArguments.h"
@@ -59,6 +60,9 @@ void HostApplication::createClient(const AppConfig& config) {
     core::AppContext::Options options;
     options.serviceOrigin = config.serviceOrigin;
     options.desktopHost = m_desktop.get();
+    if (const QString file = qEnvironmentVariable(kCredentialsFileVariable); !file.isEmpty()) {
+        options.credentials = std::make_unique<core::FileCredentialStore>(file);
+    }
     m_client = std::make_unique<core::AppContext>(std::move(options));
     m_root = std::make_unique<core::ApplicationRoot>(
         *m_client, core::StartupParameters::fromArguments(m_arguments));
@@ -89,10 +93,14 @@ std::optional<int> HostApplication::start() {
     }
 
     // A link clicked while the application runs starts a second process:
-    // it gives its links to the running one and ends before any window.
+    // it gives its links to the running one and ends before any window. A
+    // start at login says so too (first, so that it is never cut off): the
+    // running window then stays as the user left it.
     const QStringList launchUrls = deepLinkArguments(m_arguments, config.deepLinkScheme);
+    const bool hidden = startsHidden(m_arguments, config.startHiddenArgument);
     m_singleInstance = std::make_unique<SingleInstance>(instanceSocketPath());
-    switch (m_singleInstance->start(launchUrls)) {
+    switch (m_singleInstance->start(hidden ? QStringList{config.startHiddenArgument} + launchUrls
+                                           : launchUrls)) {
     case SingleInstance::Outcome::HandedOff:
         return 0;
     case SingleInstance::Outcome::NoAnswer:
@@ -111,7 +119,11 @@ std::optional<int> HostApplication::start() {
     installCommands();
     m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls);
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
-                     &HostDesktop::receiveHandOff);
+                     [desktop = m_desktop.get(),
+                      hiddenArgument = config.startHiddenArgument](QStringList links) {
+                         const bool hidden = links.removeAll(hiddenArgument) > 0;
+                         desktop->receiveHandOff(links, hidden);
+                     });
 
     // The client's types exist before the window loads its first page.
     createClient(config);
@@ -140,7 +152,7 @@ std::optional<int> HostApplication::start() {
     m_window = std::make_unique<MainWindow>(*m_engine, m_context->config.productName,
                                             m_context->config.entryDocument);
     m_desktop->attachWindow(&m_window->view());
-    m_window->present(startsHidden(m_arguments, m_context->config.startHiddenArgument));
+    m_window->present(hidden);
     m_root->start();
     return std::nullopt;
 }

@@ -21,6 +21,11 @@ class ChatContext;
 
 namespace parlevo::host {
 
+// Keeps the session in this owner-only file instead of the platform
+// credential store (tests, a second build running next to an installed one,
+// which would otherwise share the installed one's keychain entry).
+inline constexpr char kCredentialsFileVariable[] = "PARLEVO_CREDENTIALS_FILE";
+
 class HostDesktop;
 class MainWindow;
 class NativeCommands;

@@ -27,7 +27,10 @@ void HostDesktop::attachWindow(QWindow* window) {
             [this, window] { emit windowFocusChanged(window->isActive()); });
 }
 
-void HostDesktop::receiveHandOff(const QStringList& urls) {
+void HostDesktop::receiveHandOff(const QStringList& urls, bool hidden) {
+    if (hidden && urls.isEmpty()) {
+        return;
+    }
     showMainWindow();
     if (!urls.isEmpty()) {
         emit deepLinksReceived(urls);

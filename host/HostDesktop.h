@@ -24,8 +24,9 @@ public:
     QWindow* window() const { return m_window; }
 
     // Links handed over by a later launch: the window comes to the front,
-    // then the client gets the links (if any).
-    void receiveHandOff(const QStringList& urls);
+    // then the client gets the links (if any). A launch started hidden (at
+    // login) with no link leaves the window as it is.
+    void receiveHandOff(const QStringList& urls, bool hidden = false);
 
     QCoro::Task<QJsonValue> invoke(QString command, QJsonObject arguments) override;
     QStringList launchUrls() const override { return m_launchUrls; }

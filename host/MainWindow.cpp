@@ -1,5 +1,7 @@
 #include "host/MainWindow.h"
 
+#include "host/SecretInputAccessible.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -17,6 +19,7 @@ MainWindow::MainWindow(QQmlEngine& engine, const QString& title, const QUrl& con
     m_view->resize(kMainWindowInitialSize);
     m_view->setColor(Qt::black);
     m_view->installEventFilter(this);
+    installSecretInputAccessibility();
     m_view->setSource(content);
 }
 

@@ -1,16 +1,14 @@
 #include "client/voice/FrameProcessor.h"
 
 #include "client/voice/FrameChannel.h"
-#include "client/voice/FrameDenoiser.h"
-#include "client/voice/Rnnoise.h"
 
 #include <QSocketNotifier>
 
 namespace parlevo::voice {
 
-FrameProcessor::FrameProcessor(FrameChannel& channel, std::unique_ptr<Rnnoise> rnnoise)
+FrameProcessor::FrameProcessor(FrameChannel& channel, Cleaner clean)
     : m_channel(channel)
-    , m_rnnoise(std::move(rnnoise)) {}
+    , m_clean(std::move(clean)) {}
 
 FrameProcessor::~FrameProcessor() = default;
 
@@ -23,11 +21,16 @@ void FrameProcessor::start() {
 void FrameProcessor::drain() {
     m_channel.drainWake();
     while (auto message = m_channel.takeForProcessor()) {
-        if (!m_rnnoise || !message->buffer) {
-            continue;
-        }
-        if (!denoiseFrame(*m_rnnoise, *message->buffer)) {
-            continue;
+        // Every frame is answered: one left unanswered would count against
+        // the callback's limit for good, and after a few such failures
+        // suppression would quietly stop. A frame that could not be cleaned
+        // goes back as it came and plays raw.
+        if (message->buffer && m_clean) {
+            FrameSamples& frame = *message->buffer;
+            const FrameSamples raw = frame;
+            if (!m_clean(frame)) {
+                frame = raw;
+            }
         }
         // The buffer goes back with the answer; if the callback's queue is
         // full the frame simply plays raw.

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "client/voice/FrameMessages.h"
+
 #include <QObject>
 
-#include <memory>
+#include <functional>
 
 class QSocketNotifier;
 
 namespace parlevo::voice {
 
 class FrameChannel;
-class Rnnoise;
 
 // The processing side of noise suppression: answers every `process` message
-// with a `processed` one carrying the same id and the cleaned samples. Lives
-// on its own thread, woken by the channel.
+// with a `processed` one carrying the same id and the cleaned samples, or
+// the raw ones when cleaning fails, so that the callback's count of frames
+// in processing always falls again. Lives on its own thread, woken by the
+// channel.
 class FrameProcessor : public QObject {
     Q_OBJECT
 
 public:
-    FrameProcessor(FrameChannel& channel, std::unique_ptr<Rnnoise> rnnoise);
+    // Cleans one frame in place; false when it could not (whatever it left
+    // in the frame is then discarded).
+    using Cleaner = std::function<bool(FrameSamples&)>;
+
+    FrameProcessor(FrameChannel& channel, Cleaner clean);
     ~FrameProcessor() override;
 
     // Starts listening; call on the thread the processor lives on.
@@ -28,7 +35,7 @@ private:
     void drain();
 
     FrameChannel& m_channel;
-    std::unique_ptr<Rnnoise> m_rnnoise;
+    Cleaner m_clean;
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "client/voice/NoiseSuppressionGraph.h"
 
+#include "client/voice/FrameDenoiser.h"
 #include "client/voice/FrameProcessor.h"
 #include "client/voice/Rnnoise.h"
 
@@ -16,7 +17,9 @@ std::unique_ptr<NoiseSuppressionGraph> NoiseSuppressionGraph::create(QString* er
     if (std::unique_ptr<NoiseSuppressionGraph> graph(new NoiseSuppressionGraph);
         graph->m_channel.wakeDescriptor() >= 0) {
         graph->m_thread.setObjectName(QStringLiteral("RNNoise"));
-        graph->m_processor = new FrameProcessor(graph->m_channel, std::move(rnnoise));
+        graph->m_processor = new FrameProcessor(
+            graph->m_channel, [rnnoise = std::shared_ptr<Rnnoise>(std::move(rnnoise))](
+                                  FrameSamples& frame) { return denoiseFrame(*rnnoise, frame); });
         graph->m_processor->moveToThread(&graph->m_thread);
         QObject::connect(&graph->m_thread, &QThread::finished, graph->m_processor,
                          &QObject::deleteLater);

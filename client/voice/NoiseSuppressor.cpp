@@ -15,10 +15,12 @@ NoiseSuppressor::~NoiseSuppressor() {
 }
 
 bool NoiseSuppressor::startNoiseSuppression(bool noiseSuppressionEnabled) {
+    // At most one graph, and none at all while suppression is off: a graph
+    // left attached would go on cleaning the microphone.
+    stopNoiseSuppression();
     if (!noiseSuppressionEnabled) {
         return false;
     }
-    stopNoiseSuppression();
     QString error;
     m_graph = m_factory(&error);
     if (!m_graph) {

@@ -29,7 +29,13 @@ bool Rnnoise::processFrame(std::span<float> frame) {
     }
     const int trap = parlevo_rnnoise_process(m_module, frame.data());
     if (trap != 0) {
-        qCWarning(lcRnnoise) << "[RNNoise] module trapped:" << trap;
+        // Frames come a hundred a second and a module that traps once tends
+        // to go on trapping: one line says it.
+        if (!m_trapReported) {
+            m_trapReported = true;
+            qCWarning(lcRnnoise) << "[RNNoise] module trapped:" << trap
+                                 << "(frames it cannot clean play raw)";
+        }
         return false;
     }
     return true;

@@ -26,6 +26,7 @@ public:
 private:
     explicit Rnnoise(ParlevoRnnoise* module);
     ParlevoRnnoise* m_module;
+    bool m_trapReported = false;
 };
 
 } // namespace parlevo::voice

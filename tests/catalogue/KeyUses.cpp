@@ -74,4 +74,18 @@ QList<KeyUse> keysUsedIn(const QString& source, bool qml) {
     return uses;
 }
 
+QList<KeyUse> keyExpressionsIn(const QString& qmlSource) {
+    static const QRegularExpression qmlCall(QString::fromLatin1(R"re(\bI18n\s*\.\s*t\s*\()re"));
+    static const QRegularExpression literal(QString::fromLatin1(R"re(^(?:"[^"]*"|'[^']*')$)re"));
+    QList<KeyUse> uses;
+    for (auto it = qmlCall.globalMatch(qmlSource); it.hasNext();) {
+        const auto match = it.next();
+        const QStringList arguments = callArguments(qmlSource, match.capturedEnd() - 1);
+        if (!arguments.isEmpty() && !literal.match(arguments.first()).hasMatch()) {
+            uses.append({arguments.first().simplified(), match.capturedStart()});
+        }
+    }
+    return uses;
+}
+
 } // namespace parlevo::catalogue::testing

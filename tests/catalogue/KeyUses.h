@@ -16,4 +16,9 @@ struct KeyUse {
 // A key built at run time ("prefix." + code) is not a literal and is skipped.
 QList<KeyUse> keysUsedIn(const QString& source, bool qml);
 
+// The QML lookups whose key is not one literal but an expression put
+// together at run time (I18n.t("prefix." + name)); `key` holds the
+// expression as written, spaces and line breaks folded to one space.
+QList<KeyUse> keyExpressionsIn(const QString& qmlSource);
+
 } // namespace parlevo::catalogue::testing

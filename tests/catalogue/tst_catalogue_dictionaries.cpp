@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -130,6 +131,34 @@ private slots:
         const QStringList listed = listedKeys();
         QCOMPARE(listed.size(), 1356);
         QCOMPARE(dictionary(language).keys, listed);
+    }
+
+    // A Turkish text that reads like the English one was left untranslated,
+    // unless it is one of the few that are the same in both languages.
+    void turkishTextsAreTranslated() {
+        static const QSet<QString> sameInBoth = {
+            QStringLiteral("common.botBadge"),               // "BOT", a badge
+            QStringLiteral("login.placeholder.username"),    // sample name
+            QStringLiteral("login.placeholder.displayName"), // sample name
+            QStringLiteral("login.placeholder.email"),       // sample address
+            QStringLiteral("chat.emoji"),                    // "Emoji"
+            QStringLiteral("chat.reaction.emojiFallback"),   // "emoji"
+        };
+        const auto folded = [](const QString& text) {
+            return text.simplified().toCaseFolded();
+        };
+        QStringList problems;
+        for (const QString& key : m_en.keys) {
+            const bool same = folded(m_en.texts.value(key)) == folded(m_tr.texts.value(key));
+            if (same && !sameInBoth.contains(key)) {
+                problems.append(
+                    QStringLiteral("%1 is not translated: %2").arg(key, m_tr.texts.value(key)));
+            } else if (!same && sameInBoth.contains(key)) {
+                problems.append(
+                    QStringLiteral("%1 is listed as the same in both but is not").arg(key));
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void familiesHaveTheirSizes_data() {

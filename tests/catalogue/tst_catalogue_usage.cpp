@@ -1,11 +1,54 @@
 #include "KeyUses.h"
 #include "assets/CatalogueKeys.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
+using parlevo::catalogue::testing::keyExpressionsIn;
 using parlevo::catalogue::testing::keysUsedIn;
+
+namespace {
+
+// Every lookup whose key the interface puts together at run time, with
+// every key it can build. A new such lookup is listed here, so that each of
+// its keys is checked like a literal one.
+struct BuiltKeys {
+    const char* file; // below the source folder
+    const char* expression;
+    QStringList keys;
+};
+
+const BuiltKeys kBuiltKeys[] = {
+    {"client/core/login/qml/LoginScreen.qml",
+     R"("login.hero.feature." + tile.modelData + ".title")",
+     {"login.hero.feature.security.title", "login.hero.feature.chat.title",
+      "login.hero.feature.voice.title"}},
+    {"client/core/login/qml/LoginScreen.qml",
+     R"("login.hero.feature." + tile.modelData + ".body")",
+     {"login.hero.feature.security.body", "login.hero.feature.chat.body",
+      "login.hero.feature.voice.body"}},
+    // The banner's keys come from ConnectionBanner::titleKey() and the like.
+    {"client/core/shell/qml/ConnectionBanner.qml",
+     "model.titleKey",
+     {"connection.reconnectingTitle", "connection.disconnectedTitle"}},
+    {"client/core/shell/qml/ConnectionBanner.qml",
+     "banner.model.titleKey",
+     {"connection.reconnectingTitle", "connection.disconnectedTitle"}},
+    {"client/core/shell/qml/ConnectionBanner.qml",
+     "banner.model.bodyKey",
+     {"connection.reconnectingBody", "connection.disconnectedBody"}},
+    {"client/core/shell/qml/ConnectionBanner.qml",
+     "banner.model.buttonKey",
+     {"connection.connecting", "connection.reconnect"}},
+};
+
+} // namespace
 
 class TestCatalogueUsage : public QObject {
     Q_OBJECT
@@ -39,6 +82,81 @@ private slots:
                              << true << QStringList{"chat.send", "chat.sending"};
         QTest::newRow("qml built at run time")
             << R"(I18n.t("chat." + name))" << true << QStringList{};
+    }
+
+    void findsKeysBuiltAtRunTime_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expressions");
+        QTest::newRow("literal") << R"(I18n.t("chat.send", { count: 2 }))" << QStringList{};
+        QTest::newRow("single-quoted literal") << R"(I18n.t('chat.send'))" << QStringList{};
+        QTest::newRow("joined") << "I18n.t(\"a.\" +\n    kind + \".title\", { n: 1 })"
+                                << QStringList{R"("a." + kind + ".title")"};
+        QTest::newRow("property") << R"(I18n.t(banner.model.titleKey))"
+                                  << QStringList{"banner.model.titleKey"};
+        QTest::newRow("chosen literal") << R"(I18n.t(busy ? "a.busy" : "a.idle"))"
+                                        << QStringList{R"(busy ? "a.busy" : "a.idle")"};
+    }
+    void findsKeysBuiltAtRunTime() {
+        QFETCH(QString, source);
+        QFETCH(QStringList, expressions);
+        QStringList found;
+        for (const auto& use : keyExpressionsIn(source)) {
+            found.append(use.key);
+        }
+        QCOMPARE(found, expressions);
+    }
+
+    // A key put together at run time is checked through the list above:
+    // every lookup built so is listed, and every key it can build exists.
+    void everyKeyBuiltAtRunTimeExists() {
+        QStringList problems;
+        QSet<qsizetype> seen;
+        const QDir root(QStringLiteral(PARLEVO_SOURCE_DIR));
+        for (const char* folder : {"client", "host"}) {
+            QDirIterator it(root.filePath(QLatin1StringView(folder)), {"*.qml"}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+                const QString source = QString::fromUtf8(file.readAll());
+                const QString relative = root.relativeFilePath(path);
+                for (const auto& use : keyExpressionsIn(source)) {
+                    const auto listed = std::find_if(
+                        std::begin(kBuiltKeys), std::end(kBuiltKeys), [&](const BuiltKeys& entry) {
+                            return relative == QLatin1StringView(entry.file) &&
+                                   use.key == QString::fromUtf8(entry.expression);
+                        });
+                    if (listed == std::end(kBuiltKeys)) {
+                        const auto line = QStringView(source).first(use.offset).count(u'\n') + 1;
+                        problems.append(
+                            QStringLiteral("%1:%2: key built at run time, not listed: %3")
+                                .arg(relative)
+                                .arg(line)
+                                .arg(use.key));
+                    } else {
+                        seen.insert(listed - std::begin(kBuiltKeys));
+                    }
+                }
+            }
+        }
+        for (qsizetype i = 0; i < qsizetype(std::size(kBuiltKeys)); ++i) {
+            const BuiltKeys& entry = kBuiltKeys[i];
+            if (!seen.contains(i)) {
+                problems.append(
+                    QStringLiteral("%1: listed lookup no longer in the sources: %2")
+                        .arg(QLatin1StringView(entry.file), QString::fromUtf8(entry.expression)));
+            }
+            for (const QString& key : entry.keys) {
+                if (!parlevo::catalogue::isCatalogueKey(key.toStdString())) {
+                    problems.append(QStringLiteral("%1: %2 builds a key missing from the "
+                                                   "catalogue: %3")
+                                        .arg(QLatin1StringView(entry.file),
+                                             QString::fromUtf8(entry.expression), key));
+                }
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
     void findsLiteralKeys() {
         QFETCH(QString, source);

@@ -4,6 +4,7 @@
 #include "host/HostDesktop.h"
 #include "host/MainWindow.h"
 #include "host/platform/linux/SingleInstance.h"
+#include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,9 +86,7 @@ class TestSingleInstance : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_folder.isValid());
-        QApplication::setQuitOnLastWindowClosed(false);
-        // The client in the window keeps its settings and session apart.
-        QStandardPaths::setTestModeEnabled(true);
+        parlevo::test::isolateHost(m_folder);
     }
 
     void deepLinkArgumentsOfALaunch_data() {
@@ -172,6 +170,8 @@ private slots:
                                << QStringList{"parlevo://auth?code=abc&invite=x",
                                               "parlevo://invite/y"};
         QTest::newRow("started again without links") << QStringList{} << QStringList{};
+        QTest::newRow("started at login")
+            << QStringList{"--hidden", "--hidden"} << QStringList{"--hidden"};
     }
     void aSecondProcessHandsItsLinksToTheFirst() {
         QFETCH(QStringList, arguments);
@@ -185,19 +185,39 @@ private slots:
         QCOMPARE(received[0][0].toStringList(), links);
     }
 
+    // A start at login while the application runs leaves its window alone;
+    // any other later launch brings it forward.
+    void theRunningApplicationComesForwardWithTheLinks_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("link") << QStringList{"parlevo://invite/abc"}
+                              << QStringList{"parlevo://invite/abc"} << true;
+        QTest::newRow("started again") << QStringList{} << QStringList{} << true;
+        QTest::newRow("started at login") << QStringList{"--hidden"} << QStringList{} << false;
+        QTest::newRow("link while started hidden")
+            << QStringList{"--hidden", "parlevo://invite/abc"}
+            << QStringList{"parlevo://invite/abc"} << true;
+        QTest::newRow("hidden misspelt") << QStringList{"--Hidden"} << QStringList{} << true;
+    }
     void theRunningApplicationComesForwardWithTheLinks() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, links);
+        QFETCH(bool, shown);
         const QString socket = socketPath();
         qputenv(kInstanceNameVariable, socket.toUtf8());
         HostApplication first({"parlevo", "--hidden"});
         QCOMPARE(first.start(), std::nullopt);
         QQuickView& view = first.mainWindow()->view();
         QVERIFY(!view.isVisible());
-        QSignalSpy links(first.desktop(), &parlevo::desktop::DesktopHost::deepLinksReceived);
+        QSignalSpy received(first.desktop(), &parlevo::desktop::DesktopHost::deepLinksReceived);
 
-        QCOMPARE(launch(socket, {"parlevo://invite/abc"}), 0);
-        QCOMPARE(links.count(), 1);
-        QCOMPARE(links[0][0].toStringList(), QStringList{"parlevo://invite/abc"});
-        QVERIFY(view.isVisible());
+        QCOMPARE(launch(socket, arguments), 0);
+        QCOMPARE(received.count(), links.isEmpty() ? 0 : 1);
+        if (!links.isEmpty()) {
+            QCOMPARE(received[0][0].toStringList(), links);
+        }
+        QCOMPARE(view.isVisible(), shown);
         qunsetenv(kInstanceNameVariable);
     }
 

@@ -12,6 +12,7 @@
 #include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -79,9 +80,13 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(host.client()->realtime().status(),
                                   core::RealtimeStore::HubConnectionStatus::Connected, kWaitMs);
+        // The session went to the test's own file, not the machine's keychain.
+        const QString credentials = test::isolatedCredentialsFile(m_folder);
+        QVERIFY(QFileInfo::exists(credentials));
 
         QCoro::waitFor(host.client()->logoutSequence().logout());
         QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
+        QTRY_VERIFY(!QFileInfo::exists(credentials));
         QTRY_COMPARE(shownScreens(content, "LoginScreen"), 1);
         QCOMPARE(shownScreens(content, "MainView"), 0);
         QCOMPARE(root.workspace(), nullptr);

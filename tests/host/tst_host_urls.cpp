@@ -95,6 +95,28 @@ private slots:
         QTest::newRow("other site") << prod << "https://example.com/x.png" << refused;
         QTest::newRow("local file") << prod << "file:///etc/passwd" << refused;
         QTest::newRow("loopback in production") << prod << "http://127.0.0.1:8080/x" << refused;
+        // The service's domain is the registrable one, by the public-suffix
+        // list: a country's second level is nobody's own domain.
+        const QString tr = "https://parlevo.com.tr";
+        QTest::newRow("registrable origin") << tr << "https://parlevo.com.tr/x.png" << allowed;
+        QTest::newRow("its subdomain") << tr << "https://cdn.parlevo.com.tr/e/1.png" << allowed;
+        QTest::newRow("other site under the same suffix")
+            << tr << "https://evil.com.tr/x.png" << refused;
+        QTest::newRow("the suffix itself") << tr << "https://com.tr/x.png" << refused;
+        const QString trApi = "https://api.parlevo.com.tr";
+        QTest::newRow("sibling of a subdomain origin")
+            << trApi << "https://cdn.parlevo.com.tr/e/1.png" << allowed;
+        QTest::newRow("other site beside a subdomain origin")
+            << trApi << "https://other.com.tr/x.png" << refused;
+        QTest::newRow("deep origin reaches its domain")
+            << "https://eu.api.parlevo.app"
+            << "https://cdn.parlevo.app/e/1.png" << allowed;
+        QTest::newRow("private suffix") << "https://parlevo.github.io"
+                                        << "https://evil.github.io/x.png" << refused;
+        QTest::newRow("address origin") << "https://203.0.113.5"
+                                        << "https://203.0.113.5/x.png" << allowed;
+        QTest::newRow("beside an address origin") << "https://203.0.113.5"
+                                                  << "https://113.5/x.png" << refused;
         const QString dev = "http://127.0.0.1:5080";
         QTest::newRow("dev service") << dev << "http://127.0.0.1:5080/api/x.png" << allowed;
         QTest::newRow("dev hub") << dev << "ws://127.0.0.1:5080/hubs/chat" << allowed;

@@ -78,6 +78,7 @@ FocusScope {
 
             Text {
                 width: parent.width
+                textFormat: Text.PlainText
                 text: I18n.t("externalLink.modal.kicker")
                 color: Theme.accentLight
                 font.pixelSize: Theme.fontSmall
@@ -87,6 +88,7 @@ FocusScope {
             }
             Text {
                 width: parent.width
+                textFormat: Text.PlainText
                 text: I18n.t("externalLink.modal.title")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontTitle
@@ -95,6 +97,7 @@ FocusScope {
             }
             Text {
                 width: parent.width
+                textFormat: Text.PlainText
                 text: I18n.t("externalLink.modal.body")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontBody
@@ -118,6 +121,7 @@ FocusScope {
                     Text {
                         objectName: "linkTitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: dialog.store.displayTitle
                               || I18n.t("externalLink.modal.defaultTitle")
                         color: Theme.textPrimary
@@ -129,6 +133,7 @@ FocusScope {
                         objectName: "linkHost"
                         width: parent.width
                         visible: !!dialog.link && dialog.link.host !== null
+                        textFormat: Text.PlainText
                         text: dialog.link && dialog.link.host !== null ? dialog.link.host : ""
                         color: Theme.accentLight
                         font.pixelSize: Theme.fontSmall
@@ -159,6 +164,7 @@ FocusScope {
                     text: I18n.t("common.cancel")
                     enabled: !dialog.busy
                     Accessible.name: text
+                    Accessible.onPressAction: dialog.cancel()
                     KeyNavigation.tab: openButton
                     KeyNavigation.backtab: openButton
                     Keys.onReturnPressed: dialog.cancel()
@@ -166,6 +172,7 @@ FocusScope {
                     onClicked: dialog.cancel()
 
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: cancelButton.text
                         color: Theme.textPrimary
                         opacity: cancelButton.enabled ? 1 : 0.5
@@ -190,6 +197,7 @@ FocusScope {
                                       : I18n.t("externalLink.modal.open")
                     enabled: !dialog.busy
                     Accessible.name: text
+                    Accessible.onPressAction: dialog.open()
                     KeyNavigation.tab: cancelButton
                     KeyNavigation.backtab: cancelButton
                     Keys.onReturnPressed: dialog.open()
@@ -197,6 +205,7 @@ FocusScope {
                     onClicked: dialog.open()
 
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: openButton.text
                         color: Theme.textPrimary
                         opacity: openButton.enabled ? 1 : 0.5

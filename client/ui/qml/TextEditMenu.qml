@@ -19,7 +19,11 @@ Menu {
         implicitHeight: Theme.controlHeight
         leftPadding: Theme.spacing * 3
         rightPadding: Theme.spacing * 3
+        Accessible.name: text.replace("&", "")
+        // Qt's controls do nothing on a screen reader's press: it clicks here.
+        Accessible.onPressAction: if (item.enabled) item.clicked()
         contentItem: Text {
+            textFormat: Text.PlainText
             text: item.text.replace("&", "")
             color: item.enabled ? Theme.textPrimary : Theme.textSecondary
             font.pixelSize: Theme.fontBody

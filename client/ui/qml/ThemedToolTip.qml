@@ -7,6 +7,7 @@ ToolTip {
     id: tip
     delay: 600
     contentItem: Text {
+        textFormat: Text.PlainText
         text: tip.text
         color: Theme.textPrimary
         font.pixelSize: Theme.fontSmall

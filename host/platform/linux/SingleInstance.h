@@ -12,8 +12,9 @@ class QLocalSocket;
 
 namespace parlevo::host {
 
-// One hand-off is one line: a JSON array of strings, then "\n". The running
-// instance answers "ok\n" once it has taken the links.
+// One hand-off is one line: a JSON array of strings, then "\n": the later
+// launch's links, after its start-hidden argument when it was given one. The
+// running instance answers "ok\n" once it has taken them.
 inline constexpr qsizetype kHandOffMaxBytes = 64 * 1024; // the line without its "\n"
 inline constexpr qsizetype kHandOffMaxLinks = 16;
 inline constexpr qsizetype kHandOffMaxLinkLength = 4096;
@@ -60,7 +61,7 @@ public:
     bool isListening() const;
 
 signals:
-    // A later launch handed over these links (possibly none: it was only
+    // A later launch handed over these entries (possibly none: it was only
     // started again).
     void handOffReceived(const QStringList& links);
 

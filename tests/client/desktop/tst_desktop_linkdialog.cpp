@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
@@ -123,6 +124,19 @@ private slots:
 
         m_store->requestExternalLink("https://other.example/");
         QCOMPARE(text("linkTitle"), "other.example"); // no title: the host
+    }
+
+    // A sender's title is shown as written: markup in it neither renders
+    // nor disguises the link.
+    void theTitleIsPlainText() {
+        const QString title =
+            R"(<b>Your bank</b><br><a href="https://bank.example/">https://bank.example/</a>)";
+        QVERIFY(Qt::mightBeRichText(title));
+        m_store->requestExternalLink("https://evil.example/", title);
+        QVERIFY(dialogShown());
+        QCOMPARE(text("linkTitle"), title);
+        QCOMPARE(item("linkTitle")->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(item("linkUrl")->property("textFormat").toInt(), int(Qt::PlainText));
     }
 
     void cancelling_data() {

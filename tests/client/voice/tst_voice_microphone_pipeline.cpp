@@ -1,6 +1,9 @@
 #include "FakeMediaEngine.h"
 #include "client/voice/CapturePath.h"
+#include "client/voice/FrameChannel.h"
+#include "client/voice/FrameProcessor.h"
 #include "client/voice/MicrophonePublication.h"
+#include "client/voice/NoiseSuppressionCallback.h"
 #include "client/voice/NoiseSuppressionGraph.h"
 #include "client/voice/NoiseSuppressor.h"
 
@@ -142,6 +145,52 @@ private slots:
         const double loss = 10 * std::log10(energy(std::span(input).last(tail)) /
                                             energy(std::span(output).last(tail)));
         QVERIFY2(loss >= 10.0, qPrintable(QString::number(loss)));
+    }
+
+    // A frame RNNoise cannot clean still comes back, raw: suppression goes
+    // on with the next frames instead of stopping once six failed.
+    void framesThatCannotBeCleanedPlayRaw() {
+        FrameChannel channel;
+        NoiseSuppressionCallback callback(channel);
+        int attempts = 0;
+        FrameProcessor processor(channel, [&attempts](FrameSamples& frame) {
+            ++attempts;
+            frame.fill(0.5f); // what a failed run leaves behind is not played
+            return false;
+        });
+        processor.start();
+        const auto answered = [&callback] {
+            callback.process(nullptr, nullptr, 0);
+            return callback.inProcessing() == 0;
+        };
+
+        constexpr int frames = NoiseSuppressionCallback::MaxInProcessing * 2;
+        const auto input = noise(480 * frames, 0.1f);
+        std::vector<float> output(input.size());
+        for (std::size_t at = 0; at < input.size(); at += 480) {
+            callback.process(&input[at], &output[at], 480);
+            QTRY_VERIFY(answered());
+        }
+        QCOMPARE(attempts, frames);
+        // Each frame plays one frame later, exactly as captured.
+        QVERIFY(std::equal(output.begin() + 480, output.end(), input.begin()));
+    }
+
+    // Switching suppression off takes the graph out of the path at once.
+    void turningSuppressionOffDetachesTheGraph() {
+        CapturePath path;
+        auto source = std::make_shared<RecordingAudioSource>(48000, 1);
+        path.setSource(source);
+        NoiseSuppressor suppressor(path);
+        QVERIFY(suppressor.startNoiseSuppression(true));
+        QVERIFY(path.suppressing());
+
+        QVERIFY(!suppressor.startNoiseSuppression(false));
+        QVERIFY(!suppressor.isActive());
+        QVERIFY(!path.suppressing());
+        const auto frame = noise(480, 0.2f);
+        path.process(frame);
+        QCOMPARE(source->samples(), pcm(frame));
     }
 
     void bypass_data() {
