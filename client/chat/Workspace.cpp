@@ -12,6 +12,7 @@
 #include "client/core/HubLatencyIndicator.h"
 #include "client/core/RealtimeStore.h"
 #include "client/core/SessionStore.h"
+#include "client/core/async/FireAndForget.h"
 
 #include <QPointer>
 
@@ -397,18 +398,23 @@ void Workspace::cacheInviteMembers() {
         if (requested != m_memberCacheRequested.constEnd() && *requested == generation)
             continue;
         m_memberCacheRequested.insert(server.id, generation);
-        [](QPointer<Workspace> self, QString serverId, quint64 generation) -> QCoro::Task<> {
+        const auto fetch = [](QPointer<Workspace> self, QString serverId,
+                              quint64 generation) -> QCoro::Task<> {
             try {
                 const QJsonValue members =
                     co_await self->m_context.api().serverApi.getMembers(serverId);
                 if (self && self->m_serverListGeneration == generation)
                     self->m_servers.setMembers(serverId, members.toArray());
-            } catch (...) {
+            } catch (const core::ApiError& error) {
+                // The invite menu asks again with the next server-list change.
+                qCInfo(lcChat) << "[app] members for invites not fetched:" << error.code;
             }
             // Only this fetch's own mark: a newer one may have replaced it.
             if (self && self->m_memberCacheRequested.value(serverId) == generation)
                 self->m_memberCacheRequested.remove(serverId);
-        }(this, server.id, generation);
+        };
+        core::fireAndForget(fetch(this, server.id, generation), lcChat,
+                            "[app] fetching members for invites");
     }
 }
 

@@ -289,8 +289,10 @@ QCoro::Task<std::optional<AuthResponse>> ApiClient::performRefresh() {
     if (restart && m_realtime) {
         try {
             co_await m_realtime->restartSignalR(auth->accessToken);
-        } catch (...) {
-            // The hub reports its own failures; the refresh itself succeeded.
+        } catch (const SessionEnded&) {
+        } catch (const ApiError& error) {
+            // The hub shows its own state; the refresh itself succeeded.
+            qCInfo(lcApi) << "[app] hub restart after a refresh failed:" << error.code;
         }
     }
     co_return auth;
@@ -324,7 +326,10 @@ QCoro::Task<> ApiClient::endSession() {
     if (m_realtime) {
         try {
             co_await m_realtime->stopSignalR();
-        } catch (...) {
+        } catch (const SessionEnded&) {
+        } catch (const ApiError& error) {
+            // Signing out goes on: the connection dies with the session anyway.
+            qCInfo(lcApi) << "[app] hub stop failed while signing out:" << error.code;
         }
     }
     if (lifetime->closed)

@@ -5,6 +5,7 @@
 #include "client/core/Logging.h"
 #include "client/core/RealtimeStore.h"
 #include "client/core/SessionStorage.h"
+#include "client/core/async/FireAndForget.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -17,16 +18,6 @@ namespace parlevo::core {
 namespace {
 
 using Status = RealtimeStore::HubConnectionStatus;
-
-// Runs an operation nobody waits for; its failures are reported by the
-// operation itself through the store, so here they are only swallowed.
-QCoro::Task<> detached(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (const ApiError&) {
-    } catch (const SessionEnded&) {
-    }
-}
 
 } // namespace
 
@@ -96,8 +87,9 @@ QCoro::Task<> HubClient::runStart() {
         m_store.setLatency(std::nullopt);
         setOwnMemberStatus(presencePreference());
     });
-    connect(connection, &HubConnection::reconnected, this,
-            [this] { detached(onReconnected(m_generation)); });
+    connect(connection, &HubConnection::reconnected, this, [this] {
+        fireAndForget(onReconnected(m_generation), lcHub, "[signalr] rejoining after a reconnect");
+    });
     connect(connection, &HubConnection::closed, this, [this] {
         clearJoined();
         cancelPingLoop();
@@ -228,7 +220,7 @@ QCoro::Task<> HubClient::restartSignalR(QString accessToken) {
     // Asked by a token refresh that waits for this: a start that waited for
     // that same refresh would never finish, so the new start runs on its own.
     tearDown();
-    detached(startSignalR());
+    fireAndForget(startSignalR(), lcHub, "[signalr] hub start");
 }
 
 void HubClient::tearDown() {
@@ -321,7 +313,7 @@ QCoro::Task<> HubClient::wishApplied() {
         co_return;
     if (!isConnected() &&
         (!m_connection || m_connection->state() == HubConnection::State::Disconnected)) {
-        detached(startSignalR());
+        fireAndForget(startSignalR(), lcHub, "[signalr] hub start");
         co_return;
     }
     co_await syncHubGroups();

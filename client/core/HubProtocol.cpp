@@ -6,11 +6,7 @@
 namespace parlevo::core::hubprotocol {
 namespace {
 
-QByteArray frame(const QJsonObject& object) {
-    QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    bytes.append(recordSeparator);
-    return bytes;
-}
+using signalr::frame;
 
 std::optional<QJsonObject> objectOf(const QByteArray& record) {
     QJsonParseError error{};
@@ -21,18 +17,6 @@ std::optional<QJsonObject> objectOf(const QByteArray& record) {
 }
 
 } // namespace
-
-QList<QByteArray> takeRecords(QByteArray& buffer) {
-    QList<QByteArray> records;
-    qsizetype start = 0;
-    for (qsizetype end = buffer.indexOf(recordSeparator); end >= 0;
-         end = buffer.indexOf(recordSeparator, start)) {
-        records.append(buffer.mid(start, end - start));
-        start = end + 1;
-    }
-    buffer.remove(0, start);
-    return records;
-}
 
 QByteArray handshakeRequest() {
     return frame(QJsonObject{{QStringLiteral("protocol"), QStringLiteral("json")},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/signalr/SignalrFraming.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,23 +14,9 @@
 
 namespace parlevo::core::hubprotocol {
 
-// Every JSON hub message ends with this byte; a WebSocket frame may carry
-// part of a message or several.
-inline constexpr char recordSeparator = '\x1e';
-
-enum MessageType {
-    Invocation = 1,
-    StreamItem = 2,
-    Completion = 3,
-    StreamInvocation = 4,
-    CancelInvocation = 5,
-    Ping = 6,
-    Close = 7,
-};
-
-// Removes every complete record from the front of the buffer; a partial
-// record stays for the next frame.
-QList<QByteArray> takeRecords(QByteArray& buffer);
+using parlevo::signalr::recordSeparator;
+using parlevo::signalr::takeRecords;
+using enum parlevo::signalr::MessageType;
 
 QByteArray handshakeRequest();
 QByteArray invocation(const QString& invocationId, const QString& target,

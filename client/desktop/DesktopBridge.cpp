@@ -2,6 +2,7 @@
 
 #include "client/desktop/ExternalUrl.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QQmlEngine>
 
@@ -15,7 +16,8 @@ template <typename Step>
 void attempt(Step step) {
     try {
         step();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        qWarning() << "[app] window request refused:" << error.what();
     }
 }
 

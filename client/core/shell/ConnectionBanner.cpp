@@ -1,5 +1,7 @@
 #include "client/core/shell/ConnectionBanner.h"
 
+#include "client/core/ApiError.h"
+#include "client/core/Logging.h"
 #include "client/core/SessionStore.h"
 
 namespace parlevo::core {
@@ -61,8 +63,10 @@ void ConnectionBanner::reconnect() {
 QCoro::Task<> ConnectionBanner::runRestart(QPointer<ConnectionBanner> self, Restart restart) {
     try {
         co_await restart();
-    } catch (...) {
-        // The status already says how the attempt ended.
+    } catch (const SessionEnded&) {
+    } catch (const ApiError& error) {
+        // The banner's status already says how the attempt ended.
+        qCInfo(lcHub) << "[signalr] reconnect from the banner failed:" << error.code;
     }
     if (self)
         self->setPressed(false);

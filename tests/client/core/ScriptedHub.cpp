@@ -1,5 +1,7 @@
 #include "tests/client/core/ScriptedHub.h"
 
+#include "common/signalr/SignalrFraming.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,14 +98,12 @@ void ScriptedHub::dropConnections() {
 void ScriptedHub::onText(QWebSocket* socket, const QString& text) {
     QByteArray& buffer = m_buffers[socket];
     buffer.append(text.toUtf8());
-    qsizetype end = 0;
-    while ((end = buffer.indexOf('\x1e')) >= 0) {
-        const QJsonObject message = QJsonDocument::fromJson(buffer.left(end)).object();
-        buffer.remove(0, end + 1);
+    for (const QByteArray& record : signalr::takeRecords(buffer)) {
+        const QJsonObject message = QJsonDocument::fromJson(record).object();
         if (!m_handshaken.contains(socket)) {
             m_handshaken.insert(socket);
             ++handshakes;
-            socket->sendTextMessage(QStringLiteral("{}\x1e"));
+            socket->sendTextMessage(QString::fromUtf8(signalr::frame({})));
             emit handshaken();
             continue;
         }
@@ -122,8 +122,7 @@ void ScriptedHub::onText(QWebSocket* socket, const QString& text) {
                 (target + u' ' + (arguments.isEmpty() ? QString() : arguments.at(0).toString()))
                     .trimmed());
         }
-        socket->sendTextMessage(
-            QString::fromUtf8(QJsonDocument(completion).toJson(QJsonDocument::Compact) + '\x1e'));
+        socket->sendTextMessage(QString::fromUtf8(signalr::frame(completion)));
         if (target != u"Ping")
             emit invoked();
     }

@@ -1,5 +1,8 @@
+#include "client/core/ApiError.h"
 #include "client/core/SingleFlight.h"
+#include "client/core/async/FireAndForget.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +13,8 @@
 
 using parlevo::core::SingleFlight;
 
+Q_LOGGING_CATEGORY(lcDetachedTest, "parlevo.test.detached")
+
 namespace {
 
 // Holds every run until the test opens it.
@@ -18,6 +23,17 @@ class Gate : public QObject {
 signals:
     void opened();
 };
+
+QCoro::Task<> gatedThrow(Gate* gate, std::exception_ptr failure) {
+    co_await qCoro(gate, &Gate::opened);
+    std::rethrow_exception(failure);
+}
+
+QStringList* capturedLines = nullptr;
+void captureLine(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (capturedLines && QByteArrayView(context.category) == "parlevo.test.detached")
+        capturedLines->append(text);
+}
 
 QCoro::Task<int> gatedRun(Gate* gate, int* runs, bool fail) {
     const int run = ++*runs;
@@ -141,6 +157,41 @@ private slots:
         QCOMPARE(QCoro::waitFor(first), -1);
         QCOMPARE(QCoro::waitFor(second), -1);
         QVERIFY(!flight.inFlight());
+    }
+
+    // Work nobody waits for still says when it failed, in its own category;
+    // a session that ended on the way is not a failure.
+    void fireAndForgetLogsFailures_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("service refusal") << 0 << "[app] sync failed: servers.not_found 404";
+        QTest::newRow("other failure") << 1 << "[app] sync failed: boom";
+        QTest::newRow("session ended") << 2 << "";
+    }
+
+    void fireAndForgetLogsFailures() {
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        std::exception_ptr failure;
+        if (kind == 0)
+            failure = std::make_exception_ptr(parlevo::core::ApiError::fromResponse(
+                404, R"({"code":"servers.not_found","message":"x"})"));
+        else if (kind == 1)
+            failure = std::make_exception_ptr(std::runtime_error("boom"));
+        else
+            failure = std::make_exception_ptr(parlevo::core::SessionEnded());
+        QStringList lines;
+        capturedLines = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+        Gate gate;
+        parlevo::core::fireAndForget(gatedThrow(&gate, failure), lcDetachedTest, "[app] sync");
+        QVERIFY(lines.isEmpty());
+        emit gate.opened();
+        // The run resumes from a queued call.
+        QCoreApplication::sendPostedEvents();
+        qInstallMessageHandler(previous);
+        capturedLines = nullptr;
+        QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{line});
     }
 };
 

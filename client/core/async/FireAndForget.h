@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <qcoro/qcorotask.h>
+
+namespace parlevo::core {
+
+// The logging category functions that Q_DECLARE_LOGGING_CATEGORY declares.
+using LoggingCategory = const QLoggingCategory& (*)();
+
+// Runs an operation that nobody waits for. Its failure is written to the
+// given category with `what` (tag first, as every line) as the subject; an operation that must
+// show its failure reports it itself before it ends. A session that ended
+// mid-flight is not a failure and stays quiet.
+void fireAndForget(QCoro::Task<> task, LoggingCategory category, const char* what);
+
+} // namespace parlevo::core
