@@ -5,7 +5,7 @@ namespace parlevo::chat {
 ChannelContent chooseChannelContent(const ChannelContentInput& input) {
     if (input.watchingScreenShare && input.voiceChannelKnown)
         return ChannelContent::ScreenShare;
-    if (input.activeChannel && input.activeChannel->type == Channel::Type::Voice)
+    if (input.activeChannel && input.activeChannel->type == ChannelType::Voice)
         return ChannelContent::VoiceRoom;
     const Channel* shown = input.activeChannel ? input.activeChannel : input.activeTextChannel;
     if (shown && shown->isText())

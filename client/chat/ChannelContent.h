@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/chat/ServerRecords.h"
+#include "client/chat/ChatRecords.h"
 
 #include <QList>
 #include <QString>

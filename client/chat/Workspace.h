@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/chat/ChannelContent.h"
-#include "client/chat/ServerRecords.h"
+#include "client/chat/ChatRecords.h"
 #include "client/core/SingleFlight.h"
 
 #include <QHash>

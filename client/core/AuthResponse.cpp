@@ -10,9 +10,12 @@ std::optional<AuthResponse> AuthResponse::fromJson(const QJsonValue& value) {
     if (!user.isObject() || !user.toObject().value(u"id").isString() || access.isEmpty() ||
         refresh.isEmpty())
         return std::nullopt;
+    std::optional<SessionUser> record = SessionUser::fromJson(user);
+    if (!record)
+        return std::nullopt;
     AuthResponse response;
     response.userJson = user.toObject();
-    response.user = SessionUser::fromJson(response.userJson);
+    response.user = std::move(*record);
     response.accessToken = access;
     response.refreshToken = refresh;
     return response;

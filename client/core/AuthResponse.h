@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/SessionUser.h"
+#include "client/core/records/UserRecords.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

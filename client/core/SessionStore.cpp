@@ -60,8 +60,12 @@ void SessionStore::updateUser(const QJsonObject& fields) {
         merged = m_user->toJson();
     for (auto it = fields.begin(); it != fields.end(); ++it)
         merged.insert(it.key(), it.value());
+    // Fields that would unmake the user (an id taken away) change nothing.
+    std::optional<SessionUser> user = SessionUser::fromJson(merged);
+    if (!user)
+        return;
     m_storage.saveUser(compactJson(merged));
-    setState(SessionUser::fromJson(merged), m_isAuthenticated);
+    setState(std::move(user), m_isAuthenticated);
 }
 
 QCoro::Task<> SessionStore::logout() {
@@ -76,10 +80,13 @@ QCoro::Task<> SessionStore::initFromStorage() {
         co_return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(userText.toUtf8(), &error);
-    // A record that is not a JSON object cannot name a user: signed out.
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // A record that is not a user object cannot name a user: signed out.
+    std::optional<SessionUser> user;
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        user = SessionUser::fromJson(document.object());
+    if (!user)
         co_return;
-    setState(SessionUser::fromJson(document.object()), true);
+    setState(std::move(user), true);
 }
 
 void SessionStore::clearStoredSession() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/core/AuthResponse.h"
-#include "client/core/SessionUser.h"
+#include "client/core/records/UserRecords.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -75,6 +75,10 @@ private slots:
             << QJsonObject{{"accessToken", "  "}, {"user", user}} << false << "" << false;
         QTest::newRow("user not json")
             << QJsonObject{{"accessToken", "a"}, {"user", "{not json"}} << false << "" << false;
+        QTest::newRow("user without id")
+            << QJsonObject{{"accessToken", "a"},
+                           {"user", QString::fromUtf8(compact({{"username", "ada"}}))}}
+            << false << "" << false;
         QTest::newRow("stored fields win")
             << QJsonObject{{"accessToken", "a"},
                            {"user", QString::fromUtf8(
@@ -106,7 +110,7 @@ private slots:
         QCOMPARE(session.isAuthenticated(), signedIn);
         QCOMPARE(session.user().has_value(), signedIn);
         if (signedIn) {
-            QCOMPARE(session.user()->status, status);
+            QCOMPARE(core::presenceName(session.user()->status), status);
             QCOMPARE(session.user()->allowDirectMessagesFromNonFriends, allowDirectMessages);
             QVERIFY(!session.user()->avatarUrl);
         }

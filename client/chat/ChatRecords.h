@@ -1,0 +1,14 @@
+#pragma once
+
+#include "client/core/records/RecordFields.h"
+#include "client/core/records/ServerRecords.h"
+
+namespace parlevo::chat {
+
+// The service's records that the chat layer keeps, under the names it uses.
+using core::Channel;
+using core::ChannelType;
+using core::recordsFromJson;
+using core::Server;
+
+} // namespace parlevo::chat
