@@ -10,9 +10,12 @@
 #include "client/core/HubClient.h"
 #include "client/core/HubEventDispatcher.h"
 #include "client/core/HubLatencyIndicator.h"
+#include "client/core/Localizer.h"
 #include "client/core/RealtimeStore.h"
 #include "client/core/SessionStore.h"
+#include "client/core/UiLocale.h"
 #include "client/core/async/FireAndForget.h"
+#include "client/ui/DisplayText.h"
 
 #include <QPointer>
 
@@ -44,6 +47,8 @@ Workspace::Workspace(core::AppContext& context, ServerStore& servers, Navigation
     connect(&m_navigation, &NavigationStore::activeWorkspaceChanged, this,
             &Workspace::layoutChanged);
     connect(&m_context.session(), &core::SessionStore::userChanged, this, &Workspace::userChanged);
+    // The initial is upper-cased by the interface language's rules.
+    connect(&m_context.localizer(), &core::Localizer::localeChanged, this, &Workspace::userChanged);
     connect(&m_context.realtime(), &core::RealtimeStore::statusChanged, this,
             &Workspace::latencyChanged);
     connect(&m_context.realtime(), &core::RealtimeStore::latencyMsChanged, this,
@@ -331,12 +336,13 @@ QVariantList Workspace::channelList() const {
     const QString serverId = m_servers.activeServerIdText();
     const QString shown = m_servers.activeChannelIdText();
     for (const Channel& channel : m_servers.channels(serverId)) {
-        list.append(
-            QVariantMap{{QStringLiteral("id"), channel.id},
-                        {QStringLiteral("name"), channel.name},
-                        {QStringLiteral("type"),
-                         channel.isText() ? QStringLiteral("text") : QStringLiteral("voice")},
-                        {QStringLiteral("active"), channel.id == shown}});
+        list.append(QVariantMap{
+            {QStringLiteral("id"), channel.id},
+            {QStringLiteral("name"), channel.name},
+            {QStringLiteral("label"), ui::channelLabel(channel.name, !channel.isText())},
+            {QStringLiteral("type"),
+             channel.isText() ? QStringLiteral("text") : QStringLiteral("voice")},
+            {QStringLiteral("active"), channel.id == shown}});
     }
     return list;
 }
@@ -348,6 +354,20 @@ void Workspace::openChannel(const QString& channelId) {
     if (channel->isText())
         m_servers.setActiveTextChannel(channel->id);
     m_servers.setActiveChannel(channel->id);
+}
+
+QString Workspace::unreadNotificationBadge() const {
+    return ui::badgeText(m_unreadNotificationCount);
+}
+
+QString Workspace::activeChannelLabel() const {
+    const Channel* channel = shownChannel();
+    return channel ? ui::channelLabel(channel->name, !channel->isText()) : QString();
+}
+
+QString Workspace::userInitial() const {
+    const QLocale language(core::localeTag(m_context.localizer().currentLocale()));
+    return ui::initialOf(userName(), language);
 }
 
 QString Workspace::userName() const {

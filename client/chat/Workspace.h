@@ -38,11 +38,14 @@ class Workspace : public QObject {
     Q_PROPERTY(QString channelContent READ channelContentText NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerName READ activeServerName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelName READ activeChannelName NOTIFY layoutChanged)
+    Q_PROPERTY(QString activeChannelLabel READ activeChannelLabel NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelTopic READ activeChannelTopic NOTIFY layoutChanged)
     Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY loadingChanged)
+    Q_PROPERTY(QString unreadNotificationBadge READ unreadNotificationBadge NOTIFY loadingChanged)
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY loadingChanged)
     Q_PROPERTY(QVariantList channels READ channelList NOTIFY layoutChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
+    Q_PROPERTY(QString userInitial READ userInitial NOTIFY userChanged)
     Q_PROPERTY(int latencyBars READ latencyBars NOTIFY latencyChanged)
     Q_PROPERTY(QString latencyVariant READ latencyVariant NOTIFY latencyChanged)
     Q_PROPERTY(QString latencyTooltip READ latencyTooltip NOTIFY latencyChanged)
@@ -68,12 +71,15 @@ public:
     QString activeChannelName() const;
     QString activeChannelTopic() const;
     int unreadNotificationCount() const { return m_unreadNotificationCount; }
+    QString unreadNotificationBadge() const;
     int conversationCount() const { return static_cast<int>(m_conversations.size()); }
     const QJsonArray& conversations() const { return m_conversations; }
     // The open server's channels in the service's order: id, name, type
     // ("text" or "voice") and whether it is the one shown.
     QVariantList channelList() const;
     QString userName() const;
+    QString userInitial() const;
+    QString activeChannelLabel() const;
     int latencyBars() const;
     QString latencyVariant() const;
     QString latencyTooltip() const;

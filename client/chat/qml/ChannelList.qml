@@ -67,7 +67,7 @@ Rectangle {
                 anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
                 anchors.rightMargin: Theme.spacing * 3
                 textFormat: Text.PlainText
-                text: (row.modelData.type === "voice" ? "" : "# ") + row.modelData.name
+                text: row.modelData.label
                 color: row.modelData.active ? Theme.textPrimary : Theme.textBody
                 font.pixelSize: Theme.fontBody
                 elide: Text.ElideRight

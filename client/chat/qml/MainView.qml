@@ -108,7 +108,7 @@ Rectangle {
                 // The message list arrives with the chat view; until then
                 // the channel is named, not called empty.
                 kicker: I18n.t("app.page.channelContent.readyKicker")
-                title: "# " + view.workspace.activeChannelName
+                title: view.workspace.activeChannelLabel
                 body: view.workspace.activeChannelTopic !== "" ? view.workspace.activeChannelTopic
                                                                : I18n.t("app.page.serverFocusDefault")
             }
@@ -208,7 +208,7 @@ Rectangle {
                     id: badge
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: view.workspace.unreadNotificationCount > 99 ? "99+" : view.workspace.unreadNotificationCount
+                    text: view.workspace.unreadNotificationBadge
                     color: Theme.textOnAccent
                     font.pixelSize: Theme.fontCaption
                 }
@@ -238,7 +238,7 @@ Rectangle {
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: view.workspace.userName.length > 0 ? view.workspace.userName.charAt(0).toUpperCase() : ""
+                    text: view.workspace.userInitial
                     color: Theme.accentLight
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.DemiBold

@@ -113,6 +113,8 @@ private slots:
         }
         QCOMPARE(workspace->activeChannelName(), channel);
         QCOMPARE(workspace->activeChannelTopic(), topic);
+        QCOMPARE(workspace->activeChannelLabel(), "# " + channel);
+        QCOMPARE(workspace->userInitial(), workspace->userName().left(1).toUpper());
     }
 
     void layoutChangesReachTheOpenServer() {
