@@ -1,6 +1,6 @@
 #include "client/chat/InviteOpener.h"
 
-#include "client/chat/ChatLog.h"
+#include "client/chat/ChatLogging.h"
 #include "client/chat/Workspace.h"
 #include "client/core/ApiCatalogue.h"
 #include "client/core/ApiError.h"

@@ -1,6 +1,6 @@
 #include "client/chat/Workspace.h"
 
-#include "client/chat/ChatLog.h"
+#include "client/chat/ChatLogging.h"
 #include "client/chat/ConversationSelection.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
@@ -87,11 +87,13 @@ QCoro::Task<> Workspace::start() {
         co_return;
     m_friendsOverview = friends;
     m_conversations = conversations;
+    emit countsChanged();
     m_navigation.setSelectedConversationId(
         defaultConversationId(m_conversations, m_navigation.selectedConversationId()));
 
     if (servers) {
-        m_unreadNotificationCount = unread;
+        if (std::exchange(m_unreadNotificationCount, unread) != unread)
+            emit countsChanged();
         m_servers.setServers(*servers);
         try {
             co_await m_context.hub().startSignalR();

@@ -40,9 +40,9 @@ class Workspace : public QObject {
     Q_PROPERTY(QString activeChannelName READ activeChannelName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelLabel READ activeChannelLabel NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelTopic READ activeChannelTopic NOTIFY layoutChanged)
-    Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY loadingChanged)
-    Q_PROPERTY(QString unreadNotificationBadge READ unreadNotificationBadge NOTIFY loadingChanged)
-    Q_PROPERTY(int conversationCount READ conversationCount NOTIFY loadingChanged)
+    Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY countsChanged)
+    Q_PROPERTY(QString unreadNotificationBadge READ unreadNotificationBadge NOTIFY countsChanged)
+    Q_PROPERTY(int conversationCount READ conversationCount NOTIFY countsChanged)
     Q_PROPERTY(QVariantList channels READ channelList NOTIFY layoutChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userInitial READ userInitial NOTIFY userChanged)
@@ -98,6 +98,8 @@ public:
 
 signals:
     void loadingChanged();
+    // The unread notification and conversation counts.
+    void countsChanged();
     void layoutChanged();
     void userChanged();
     void latencyChanged();

@@ -1,6 +1,6 @@
 #include "client/core/LegalDocument.h"
 
-#include "client/core/JsonFields.h"
+#include "client/core/records/RecordFields.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "client/core/NotificationEntry.h"
 
-#include "client/core/JsonFields.h"
+#include "client/core/records/RecordFields.h"
 
 #include <QHash>
 #include <QJsonArray>

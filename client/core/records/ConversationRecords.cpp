@@ -1,6 +1,5 @@
 #include "client/core/records/ConversationRecords.h"
 
-#include "client/core/JsonFields.h"
 #include "client/core/records/RecordFields.h"
 
 namespace parlevo::core {

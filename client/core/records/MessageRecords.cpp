@@ -1,6 +1,5 @@
 #include "client/core/records/MessageRecords.h"
 
-#include "client/core/JsonFields.h"
 #include "client/core/records/RecordFields.h"
 
 #include <QRegularExpression>

@@ -6,6 +6,21 @@
 namespace parlevo::core {
 inline namespace records {
 
+std::optional<QString> optionalText(const QJsonObject& object, QStringView key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QStringList textList(const QJsonValue& value) {
+    QStringList texts;
+    const QJsonArray items = value.toArray();
+    for (const QJsonValue& item : items) {
+        if (item.isString())
+            texts.append(item.toString());
+    }
+    return texts;
+}
+
 std::optional<QString> nonEmptyText(const QJsonObject& object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isString() || value.toString().isEmpty())

@@ -21,6 +21,12 @@ inline namespace records {
 // Readers for fields of records from the network. A field of the wrong type
 // counts as absent everywhere; the caller decides whether absence is fatal.
 
+// The text of `key`, or nothing when it is missing, null or not a text.
+std::optional<QString> optionalText(const QJsonObject& object, QStringView key);
+
+// The texts of an array, in order; other entries (and a non-array) are skipped.
+QStringList textList(const QJsonValue& value);
+
 // The text of `key` when it is a non-empty text.
 std::optional<QString> nonEmptyText(const QJsonObject& object, QStringView key);
 

@@ -1,3 +1,3 @@
-#include "client/chat/ChatLog.h"
+#include "client/chat/ChatLogging.h"
 
 Q_LOGGING_CATEGORY(lcChat, "parlevo.chat")
