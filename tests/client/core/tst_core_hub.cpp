@@ -4,6 +4,7 @@
 #include "tests/client/core/DevServiceProcess.h"
 #include "tests/client/core/HubHarness.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,6 +54,11 @@ private:
     }
 
 private Q_SLOTS:
+    // A stopped hub fails its pending calls on the next turn of the event
+    // loop; that turn comes before the test's client goes, as it would in
+    // the running application, so no waiting call outlives it.
+    void cleanup() { QCoreApplication::sendPostedEvents(); }
+
     void initTestCase() {
         QVERIFY(service.start());
         alice = service.signUp(QStringLiteral("alice"));
