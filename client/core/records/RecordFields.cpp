@@ -63,13 +63,9 @@ std::optional<bool> optionalFlag(const QJsonObject& object, QStringView key) {
 }
 
 QStringList nameList(const QJsonValue& value) {
-    QStringList names;
-    const QJsonArray items = value.toArray();
-    for (const QJsonValue& item : items) {
-        const QString name = item.toString();
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-    }
+    QStringList names = textList(value);
+    names.removeAll(QString());
+    names.removeDuplicates();
     return names;
 }
 
