@@ -15,7 +15,21 @@ function(parlevo_target_defaults target)
   target_compile_definitions(${target} PRIVATE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_URL_CAST_FROM_STRING
     QT_NO_FOREACH)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  parlevo_export_headers(${target} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# A target's headers are included by their path from the checkout's root
+# ("client/core/api/ApiClient.h"), but only the target's own folder is on its
+# include path: each target gets a private tree holding a link to that one
+# folder. A file that includes a header of a module it does not link fails to
+# compile, so the layering is checked by the build, not by review.
+function(parlevo_export_headers target folder)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+  set(tree ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${tree}/${relative} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${folder} ${tree}/${relative} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${tree})
 endfunction()
 
 # A precompiled header costs about as much as two of our translation units,

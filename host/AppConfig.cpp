@@ -9,7 +9,7 @@ AppConfig AppConfig::builtIn() {
     c.productName = QStringLiteral("Parlevo");
     c.version = QStringLiteral("0.1.5");
     c.bundleIdentifier = QStringLiteral("com.quenmark.parlevo.beta");
-    c.entryDocument = QUrl(QStringLiteral("qrc:/qt/qml/Parlevo/Core/qml/Main.qml"));
+    c.entryDocument = QUrl(QStringLiteral("qrc:/qt/qml/Parlevo/App/qml/Main.qml"));
     c.deepLinkScheme = QStringLiteral("parlevo");
     c.startHiddenArgument = QStringLiteral("--hidden");
     c.serviceOrigin = QUrl(QStringLiteral(PARLEVO_SERVICE_ORIGIN));

@@ -6,6 +6,7 @@
 
 Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_DesktopPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_VoicePlugin)

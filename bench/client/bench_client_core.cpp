@@ -1,10 +1,10 @@
 // Decoding of service pages and catalogue lookups, in operations per second.
 
-#include "client/core/ApiClient.h"
-#include "client/core/Localizer.h"
-#include "client/core/NotificationEntry.h"
-#include "client/core/SettingsFile.h"
-#include "client/core/SettingsStore.h"
+#include "client/core/api/ApiClient.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/records/NotificationRecords.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,9 +98,8 @@ int main(int argc, char** argv) {
             [&](int) { return ApiClient::parseBody(messages).toObject().size(); });
     measure("decode 120-member directory page (JSON)", 2000,
             [&](int) { return ApiClient::parseBody(members).toObject().size(); });
-    measure("decode 50 notifications into records", 2000, [&](int) {
-        return normaliseNotifications(ApiClient::parseBody(notifications)).size();
-    });
+    measure("decode 50 notifications into records", 2000,
+            [&](int) { return notificationsFromJson(ApiClient::parseBody(notifications)).size(); });
 
     MessageCatalogue::Dictionary en;
     MessageCatalogue::Dictionary tr;

@@ -3,10 +3,10 @@
 // to the main view's first frame with the demo workspace loaded. Each run is
 // a fresh process (the benchmark re-executes itself); the median of the runs
 // is reported.
+#include "client/app/shell/ApplicationRoot.h"
 #include "client/chat/Workspace.h"
 #include "client/core/AppContext.h"
-#include "client/core/SessionStorage.h"
-#include "client/core/shell/ApplicationRoot.h"
+#include "client/core/session/StoredSession.h"
 #include "host/ClientModules.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
@@ -88,8 +88,8 @@ int storeSession(int argc, char** argv) {
     parlevo::core::AppContext::Options options;
     options.serviceOrigin = QUrl(arguments.value(2));
     parlevo::core::AppContext context(std::move(options));
-    context.sessionStorage().save(arguments.value(3), arguments.value(4), arguments.value(5));
-    QCoro::waitFor(context.sessionStorage().flush());
+    context.storedSession().save(arguments.value(3), arguments.value(4), arguments.value(5));
+    QCoro::waitFor(context.storedSession().flush());
     return 0;
 }
 

@@ -1,14 +1,16 @@
 #include "client/chat/ChatContext.h"
 
+#include "client/app/shell/ApplicationRoot.h"
 #include "client/chat/InviteOpener.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
+#include "client/chat/servers/ChannelTreeModel.h"
 #include "client/core/AppContext.h"
-#include "client/core/HubClient.h"
-#include "client/core/HubEventDispatcher.h"
-#include "client/core/LogoutSequence.h"
-#include "client/core/shell/ApplicationRoot.h"
+#include "client/core/hub/HubClient.h"
+#include "client/core/hub/HubEventDispatcher.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/session/LogoutSequence.h"
 
 namespace parlevo::chat {
 
@@ -16,7 +18,9 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_servers(std::make_unique<ServerStore>())
+    , m_channelTree(std::make_unique<ChannelTreeModel>())
     , m_navigation(std::make_unique<NavigationStore>()) {
+    showActiveServerInTree();
     m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
         return m_root ? qobject_cast<Workspace*>(m_root->workspace()) : nullptr;
     });
@@ -24,7 +28,9 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
             &ServerStore::removeServer);
     // The user's own entries follow the presence the hub publishes.
     connect(&context.hub(), &core::HubClient::ownMemberStatus, m_servers.get(),
-            &ServerStore::updateMemberStatus);
+            [servers = m_servers.get()](const QString& userId, const QString& status) {
+                servers->updateMemberStatus(userId, core::presenceFromJson(status));
+            });
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
         m_navigation->reset();
@@ -33,10 +39,45 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
 
 ChatContext::~ChatContext() = default;
 
+void ChatContext::showActiveServerInTree() {
+    ServerStore& servers = *m_servers;
+    ChannelTreeModel& tree = *m_channelTree;
+    const auto show = [&servers, &tree] {
+        const QString serverId = servers.activeServerIdText();
+        if (serverId.isEmpty())
+            tree.clear();
+        else
+            tree.setStructure(serverId, servers.categories(serverId), servers.channels(serverId));
+        tree.setActiveChannelId(servers.activeChannelId());
+    };
+    connect(&servers, &ServerStore::activeServerChanged, &tree, show);
+    connect(&servers, &ServerStore::channelsChanged, &tree,
+            [&servers, show](const QString& serverId) {
+                if (serverId == servers.activeServerIdText())
+                    show();
+            });
+    connect(&servers, &ServerStore::activeChannelChanged, &tree,
+            [&servers, &tree] { tree.setActiveChannelId(servers.activeChannelId()); });
+    // Equal positions are ordered by id in the interface language.
+    core::Localizer& localizer = m_context.localizer();
+    const auto collate = [&localizer](const QString& a, const QString& b) {
+        return localizer.compareText(a, b);
+    };
+    tree.setIdComparator(collate);
+    connect(&localizer, &core::Localizer::localeChanged, &tree,
+            [&tree, collate] { tree.setIdComparator(collate); });
+}
+
+std::unique_ptr<Workspace> ChatContext::createWorkspace() {
+    return std::make_unique<Workspace>(Workspace::Services{
+        m_context.api(), m_context.hub(), m_context.hubEvents(), m_context.realtime(),
+        m_context.session(), m_context.localizer(), *m_servers, *m_navigation, *m_channelTree});
+}
+
 void ChatContext::attach(core::ApplicationRoot& root) {
     m_root = &root;
     root.setWorkspace(kWorkspaceView, [this]() -> std::unique_ptr<QObject> {
-        auto workspace = std::make_unique<Workspace>(m_context, *m_servers, *m_navigation);
+        std::unique_ptr<Workspace> workspace = createWorkspace();
         workspace->start();
         return workspace;
     });

@@ -12,6 +12,7 @@ class ApplicationRoot;
 
 namespace parlevo::chat {
 
+class ChannelTreeModel;
 class InviteOpener;
 class NavigationStore;
 class ServerStore;
@@ -29,16 +30,23 @@ public:
     explicit ChatContext(core::AppContext& context, QObject* parent = nullptr);
     ~ChatContext() override;
 
+    // A signed-in workspace over this context's stores (not started).
+    std::unique_ptr<Workspace> createWorkspace();
     // Gives the root its workspace factory and invite opener.
     void attach(core::ApplicationRoot& root);
 
     ServerStore& servers() const { return *m_servers; }
+    // The open server's channel sidebar.
+    ChannelTreeModel& channelTree() const { return *m_channelTree; }
     NavigationStore& navigation() const { return *m_navigation; }
     InviteOpener& invites() const { return *m_invites; }
 
 private:
+    void showActiveServerInTree();
+
     core::AppContext& m_context;
     std::unique_ptr<ServerStore> m_servers;
+    std::unique_ptr<ChannelTreeModel> m_channelTree;
     std::unique_ptr<NavigationStore> m_navigation;
     std::unique_ptr<InviteOpener> m_invites;
     core::ApplicationRoot* m_root = nullptr;

@@ -7,8 +7,11 @@ namespace parlevo::chat {
 
 // The service's records that the chat layer keeps, under the names it uses.
 using core::Channel;
+using core::ChannelCategory;
 using core::ChannelType;
+using core::PresenceStatus;
 using core::recordsFromJson;
 using core::Server;
+using core::ServerMember;
 
 } // namespace parlevo::chat

@@ -1,15 +1,14 @@
 #include "client/chat/ConversationSelection.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 
 namespace parlevo::chat {
 namespace {
 
-QDateTime activityOf(const QJsonObject& conversation) {
-    for (const char16_t* key : {u"lastMessageAt", u"updatedAt"}) {
-        const QDateTime at =
-            QDateTime::fromString(conversation.value(QStringView(key)).toString(), Qt::ISODate);
+QDateTime activityOf(const core::ConversationSummary& conversation) {
+    for (const QString& text :
+         {conversation.lastMessageAt.value_or(QString()), conversation.updatedAt}) {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
         if (at.isValid())
             return at;
     }
@@ -18,20 +17,17 @@ QDateTime activityOf(const QJsonObject& conversation) {
 
 } // namespace
 
-QString defaultConversationId(const QJsonArray& conversations, const QString& selectedId) {
+QString defaultConversationId(const QList<core::ConversationSummary>& conversations,
+                              const QString& selectedId) {
     QString newestId;
     QDateTime newestAt;
-    for (const QJsonValue& item : conversations) {
-        const QJsonObject conversation = item.toObject();
-        const QString id = conversation.value(u"id").toString();
-        if (id.isEmpty())
-            continue;
-        if (!selectedId.isEmpty() && id == selectedId)
-            return id;
+    for (const core::ConversationSummary& conversation : conversations) {
+        if (!selectedId.isEmpty() && conversation.id == selectedId)
+            return conversation.id;
         const QDateTime at = activityOf(conversation);
         // Undated conversations sort last; among equals the service's order holds.
         if (newestId.isEmpty() || (at.isValid() && (!newestAt.isValid() || at > newestAt))) {
-            newestId = id;
+            newestId = conversation.id;
             newestAt = at;
         }
     }

@@ -2,13 +2,12 @@
 
 #include "client/chat/ChatLogging.h"
 #include "client/chat/Workspace.h"
-#include "client/core/ApiCatalogue.h"
-#include "client/core/ApiError.h"
 #include "client/core/AppContext.h"
-#include "client/core/Localizer.h"
-#include "client/core/shell/ToastStore.h"
+#include "client/core/ToastStore.h"
+#include "client/core/api/ApiCatalogue.h"
+#include "client/core/api/ApiError.h"
+#include "client/core/i18n/Localizer.h"
 
-#include <QJsonObject>
 #include <QPointer>
 
 namespace parlevo::chat {
@@ -33,12 +32,9 @@ QCoro::Task<> InviteOpener::openInvite(QString inviteCode) {
 
     std::optional<core::ApiError> failure;
     try {
-        const QJsonValue joined = co_await m_context.api().inviteApi.join(inviteCode);
-        const std::optional<Server> server = Server::fromJson(joined);
-        if (!server)
-            throw core::ApiError::local(QStringLiteral("client.invalid_response"));
+        const Server server = co_await m_context.api().inviteApi.join(inviteCode);
         if (Workspace* workspace = self ? m_workspace() : nullptr)
-            co_await workspace->openJoinedServer(server->id, server);
+            co_await workspace->openJoinedServer(server.id, server);
         toasts.success(localizer.translate(QStringLiteral("app.invite.accepted")));
         co_return;
     } catch (const core::ApiError& error) {
@@ -49,12 +45,9 @@ QCoro::Task<> InviteOpener::openInvite(QString inviteCode) {
 
     if (failure->code == kAlreadyMember) {
         try {
-            const QJsonValue invite = co_await m_context.api().inviteApi.get(inviteCode);
-            const QString serverId = invite.toObject().value(u"serverId").toString();
-            if (serverId.isEmpty())
-                throw core::ApiError::local(QStringLiteral("client.invalid_response"));
+            const core::InvitePreview invite = co_await m_context.api().inviteApi.get(inviteCode);
             if (Workspace* workspace = self ? m_workspace() : nullptr)
-                co_await workspace->openJoinedServer(serverId, std::nullopt);
+                co_await workspace->openJoinedServer(invite.serverId, std::nullopt);
             toasts.info(localizer.translate(QStringLiteral("app.invite.alreadyOpened")));
             co_return;
         } catch (const core::ApiError& error) {

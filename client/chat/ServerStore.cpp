@@ -1,6 +1,6 @@
 #include "client/chat/ServerStore.h"
 
-#include <QJsonObject>
+#include <utility>
 
 namespace parlevo::chat {
 
@@ -16,7 +16,7 @@ QString serverInitials(const QString& name) {
 }
 
 ServerStore::ServerStore(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : KeyedListModel(parent) {}
 
 int ServerStore::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_servers.size());
@@ -78,12 +78,20 @@ int ServerStore::rowOf(const QString& serverId) const {
 void ServerStore::setServers(QList<Server> servers) {
     if (servers == m_servers)
         return;
-    const bool countDiffers = servers.size() != m_servers.size();
-    beginResetModel();
-    m_servers = std::move(servers);
-    endResetModel();
-    if (countDiffers)
+    const qsizetype before = m_servers.size();
+    mergeRows(
+        m_servers, std::move(servers), [](const Server& server) { return server.id; },
+        [](const Server& old, const Server& next) {
+            QList<int> roles;
+            if (old.name != next.name)
+                roles << Qt::DisplayRole << NameRole << InitialsRole;
+            if (old.iconUrl != next.iconUrl)
+                roles << IconUrlRole;
+            return roles;
+        });
+    if (m_servers.size() != before)
         emit countChanged();
+    emit serversChanged();
 }
 
 void ServerStore::addServer(const Server& server) {
@@ -96,6 +104,7 @@ void ServerStore::addServer(const Server& server) {
     m_servers.append(server);
     endInsertRows();
     emit countChanged();
+    emit serversChanged();
 }
 
 void ServerStore::updateServer(const Server& server) {
@@ -104,6 +113,7 @@ void ServerStore::updateServer(const Server& server) {
         return;
     m_servers[row] = server;
     emit dataChanged(index(row), index(row));
+    emit serversChanged();
 }
 
 void ServerStore::removeServer(const QString& serverId) {
@@ -114,8 +124,10 @@ void ServerStore::removeServer(const QString& serverId) {
     m_servers.removeAt(row);
     endRemoveRows();
     m_channels.remove(serverId);
+    m_categories.remove(serverId);
     m_members.remove(serverId);
     emit countChanged();
+    emit serversChanged();
     if (m_activeServerId == serverId) {
         m_activeServerId.reset();
         emit activeServerChanged();
@@ -159,19 +171,34 @@ void ServerStore::setChannels(const QString& serverId, QList<Channel> channels) 
     emit channelsChanged(serverId);
 }
 
-void ServerStore::setMembers(const QString& serverId, QJsonArray members) {
+void ServerStore::setCategories(const QString& serverId, QList<ChannelCategory> categories) {
+    if (m_categories.value(serverId) == categories && m_categories.contains(serverId))
+        return;
+    m_categories.insert(serverId, std::move(categories));
+    emit channelsChanged(serverId);
+}
+
+void ServerStore::setStructure(const QString& serverId, QList<ChannelCategory> categories,
+                               QList<Channel> channels) {
+    const bool same = m_categories.contains(serverId) && m_channels.contains(serverId) &&
+                      m_categories.value(serverId) == categories &&
+                      m_channels.value(serverId) == channels;
+    if (same)
+        return;
+    m_categories.insert(serverId, std::move(categories));
+    m_channels.insert(serverId, std::move(channels));
+    emit channelsChanged(serverId);
+}
+
+void ServerStore::setMembers(const QString& serverId, QList<ServerMember> members) {
     m_members.insert(serverId, std::move(members));
 }
 
-void ServerStore::updateMemberStatus(const QString& userId, const QString& status) {
-    for (QJsonArray& members : m_members) {
-        for (qsizetype i = 0; i < members.size(); ++i) {
-            QJsonObject member = members.at(i).toObject();
-            if (member.value(u"userId").toString() != userId ||
-                member.value(u"status").toString() == status)
-                continue;
-            member.insert(QStringLiteral("status"), status);
-            members.replace(i, member);
+void ServerStore::updateMemberStatus(const QString& userId, PresenceStatus status) {
+    for (QList<ServerMember>& members : m_members) {
+        for (ServerMember& member : members) {
+            if (member.userId == userId)
+                member.status = status;
         }
     }
 }
@@ -197,6 +224,7 @@ void ServerStore::reset() {
     m_servers.clear();
     endResetModel();
     m_channels.clear();
+    m_categories.clear();
     m_members.clear();
     if (hadServers)
         emit countChanged();

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "client/chat/ChatRecords.h"
+#include "client/core/models/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QHash>
-#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -14,7 +13,7 @@ namespace parlevo::chat {
 
 // The servers of the signed-in user in the service's order (the order of
 // the server rail), which one is open, and the channels fetched so far.
-class ServerStore : public QAbstractListModel {
+class ServerStore : public core::KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(QString activeServerId READ activeServerIdText NOTIFY activeServerChanged)
@@ -42,6 +41,7 @@ public:
     QString activeChannelIdText() const { return m_activeChannelId.value_or(QString()); }
     QString activeTextChannelIdText() const { return m_activeTextChannelId.value_or(QString()); }
 
+    // Merged into the listed servers as row operations.
     void setServers(QList<Server> servers);
     void addServer(const Server& server);
     // Replaces the server with the same id; nothing when it is not listed.
@@ -50,20 +50,31 @@ public:
     // The server opens on its first cached text channel.
     void setActiveServer(const QString& serverId);
     void setChannels(const QString& serverId, QList<Channel> channels);
-    // Members stay raw until the member list needs more than a cache.
-    void setMembers(const QString& serverId, QJsonArray members);
+    QList<ChannelCategory> categories(const QString& serverId) const {
+        return m_categories.value(serverId);
+    }
+    void setCategories(const QString& serverId, QList<ChannelCategory> categories);
+    // Both at once: views see one change, never new categories with the old
+    // channels.
+    void setStructure(const QString& serverId, QList<ChannelCategory> categories,
+                      QList<Channel> channels);
+    void setMembers(const QString& serverId, QList<ServerMember> members);
     bool hasMembers(const QString& serverId) const { return m_members.contains(serverId); }
     // The user's status in every cached member list that holds the user.
-    void updateMemberStatus(const QString& userId, const QString& status);
-    QJsonArray members(const QString& serverId) const { return m_members.value(serverId); }
+    void updateMemberStatus(const QString& userId, PresenceStatus status);
+    QList<ServerMember> members(const QString& serverId) const { return m_members.value(serverId); }
     void setActiveChannel(std::optional<QString> channelId);
     void setActiveTextChannel(std::optional<QString> channelId);
     void reset();
 
 signals:
     void countChanged();
+    // Any change of the listed servers' records: added, removed, reordered
+    // or changed in any field (permissions included).
+    void serversChanged();
     void activeServerChanged();
     void activeChannelChanged();
+    // The server's channels or categories.
     void channelsChanged(const QString& serverId);
 
 private:
@@ -73,7 +84,8 @@ private:
 
     QList<Server> m_servers;
     QHash<QString, QList<Channel>> m_channels;
-    QHash<QString, QJsonArray> m_members;
+    QHash<QString, QList<ChannelCategory>> m_categories;
+    QHash<QString, QList<ServerMember>> m_members;
     std::optional<QString> m_activeServerId;
     std::optional<QString> m_activeChannelId;
     std::optional<QString> m_activeTextChannelId;

@@ -1,25 +1,25 @@
 #include "client/core/AppContext.h"
 
-#include "client/core/ApiCatalogue.h"
-#include "client/core/ApiClient.h"
-#include "client/core/ApiError.h"
-#include "client/core/FallbackCredentialStore.h"
-#include "client/core/FileCredentialStore.h"
-#include "client/core/HandoffExchange.h"
-#include "client/core/HubClient.h"
-#include "client/core/HubEventDispatcher.h"
-#include "client/core/I18n.h"
-#include "client/core/KeychainCredentialStore.h"
-#include "client/core/Localizer.h"
-#include "client/core/LogoutSequence.h"
-#include "client/core/PlatformTranslations.h"
-#include "client/core/RealtimeStore.h"
-#include "client/core/SessionStorage.h"
-#include "client/core/SessionStore.h"
-#include "client/core/SettingsFile.h"
-#include "client/core/SettingsStore.h"
-#include "client/core/WindowSessionStorage.h"
-#include "client/core/shell/ToastStore.h"
+#include "client/core/ToastStore.h"
+#include "client/core/api/ApiCatalogue.h"
+#include "client/core/api/ApiClient.h"
+#include "client/core/api/ApiError.h"
+#include "client/core/hub/HubClient.h"
+#include "client/core/hub/HubEventDispatcher.h"
+#include "client/core/hub/RealtimeStore.h"
+#include "client/core/i18n/LocaleView.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/PlatformTranslations.h"
+#include "client/core/session/FallbackCredentialStore.h"
+#include "client/core/session/FileCredentialStore.h"
+#include "client/core/session/HandoffExchange.h"
+#include "client/core/session/KeychainCredentialStore.h"
+#include "client/core/session/LogoutSequence.h"
+#include "client/core/session/SessionStore.h"
+#include "client/core/session/StoredSession.h"
+#include "client/core/session/WindowSessionStorage.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 #include "client/desktop/DesktopBridge.h"
 #include "client/desktop/ExternalLinkStore.h"
 
@@ -35,7 +35,7 @@ namespace {
 // The presence the user chose, as the stored user record keeps it: the
 // service hands it back with every sign-in and refresh. Empty when the record
 // has none, which publishes the default.
-QString chosenPresence(const SessionStorage& storage) {
+QString chosenPresence(const StoredSession& storage) {
     return QJsonDocument::fromJson(storage.userText().toUtf8())
         .object()
         .value(u"status")
@@ -74,13 +74,13 @@ AppContext::AppContext(Options options, QObject* parent)
     , m_toasts(std::make_unique<ToastStore>())
     , m_desktop(std::make_unique<desktop::DesktopBridge>(options.desktopHost))
     , m_externalLinks(std::make_unique<desktop::ExternalLinkStore>(*m_desktop))
-    , m_sessionStorage(std::make_unique<SessionStorage>(
+    , m_storedSession(std::make_unique<StoredSession>(
           options.credentials ? std::move(options.credentials) : defaultCredentials()))
     , m_windowStorage(std::make_unique<WindowSessionStorage>())
     , m_logoutSequence(std::make_unique<LogoutSequence>())
     , m_session(
-          std::make_unique<SessionStore>(*m_sessionStorage, *m_windowStorage, *m_logoutSequence))
-    , m_apiClient(std::make_unique<ApiClient>(options.serviceOrigin, *m_network, *m_sessionStorage,
+          std::make_unique<SessionStore>(*m_storedSession, *m_windowStorage, *m_logoutSequence))
+    , m_apiClient(std::make_unique<ApiClient>(options.serviceOrigin, *m_network, *m_storedSession,
                                               *m_session, *m_logoutSequence))
     , m_api(std::make_unique<ApiCatalogue>(*m_apiClient))
     , m_settings(std::make_unique<SettingsStore>(std::make_shared<SettingsFile>(
@@ -88,7 +88,7 @@ AppContext::AppContext(Options options, QObject* parent)
     , m_localizer(std::make_unique<Localizer>(options.catalogue ? std::move(*options.catalogue)
                                                                 : MessageCatalogue::fromAssets(),
                                               *m_settings))
-    , m_i18n(std::make_unique<I18n>(*m_localizer))
+    , m_localeView(std::make_unique<LocaleView>(*m_localizer))
     , m_platformTranslations(std::make_unique<PlatformTranslations>(*m_localizer)) {
     m_handoff = std::make_unique<HandoffExchange>(
         m_api->authApi, *m_session,
@@ -99,13 +99,13 @@ AppContext::AppContext(Options options, QObject* parent)
         });
     m_realtime = std::make_unique<RealtimeStore>();
     HubClient::Options hubOptions;
-    hubOptions.presencePreference = [storage = m_sessionStorage.get()] {
+    hubOptions.presencePreference = [storage = m_storedSession.get()] {
         return chosenPresence(*storage);
     };
-    m_hub = std::make_unique<HubClient>(*m_apiClient, *m_network, *m_sessionStorage, *m_realtime,
+    m_hub = std::make_unique<HubClient>(*m_apiClient, *m_network, *m_storedSession, *m_realtime,
                                         std::move(hubOptions));
     m_hubEvents =
-        std::make_unique<HubEventDispatcher>(*m_hub, *m_realtime, *m_session, *m_sessionStorage);
+        std::make_unique<HubEventDispatcher>(*m_hub, *m_realtime, *m_session, *m_storedSession);
     m_apiClient->setRealtime(m_hub.get());
     m_logoutSequence->add(LogoutSequence::Stage::StopHub, [this] { return m_hub->stopSignalR(); });
     m_logoutSequence->addAction(LogoutSequence::Stage::ResetStores,
@@ -121,7 +121,7 @@ AppContext::~AppContext() {
 }
 
 void AppContext::registerQmlTypes() {
-    m_i18n->registerForQml();
+    m_localeView->registerForQml();
     m_desktop->registerForQml();
 }
 

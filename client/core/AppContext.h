@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/MessageCatalogue.h"
+#include "client/core/i18n/MessageCatalogue.h"
 
 #include <QObject>
 #include <QString>
@@ -26,12 +26,12 @@ class CredentialStore;
 class HandoffExchange;
 class HubClient;
 class HubEventDispatcher;
-class I18n;
+class LocaleView;
 class Localizer;
 class LogoutSequence;
 class PlatformTranslations;
 class RealtimeStore;
-class SessionStorage;
+class StoredSession;
 class SessionStore;
 class SettingsStore;
 class ToastStore;
@@ -72,12 +72,12 @@ public:
     ApiClient& apiClient() const { return *m_apiClient; }
     ApiCatalogue& api() const { return *m_api; }
     SessionStore& session() const { return *m_session; }
-    SessionStorage& sessionStorage() const { return *m_sessionStorage; }
+    StoredSession& storedSession() const { return *m_storedSession; }
     WindowSessionStorage& windowStorage() const { return *m_windowStorage; }
     LogoutSequence& logoutSequence() const { return *m_logoutSequence; }
     SettingsStore& settings() const { return *m_settings; }
     Localizer& localizer() const { return *m_localizer; }
-    I18n& i18n() const { return *m_i18n; }
+    LocaleView& localeView() const { return *m_localeView; }
     HandoffExchange& handoff() const { return *m_handoff; }
     RealtimeStore& realtime() const { return *m_realtime; }
     HubClient& hub() const { return *m_hub; }
@@ -95,7 +95,7 @@ private:
     std::unique_ptr<ToastStore> m_toasts;
     std::unique_ptr<desktop::DesktopBridge> m_desktop;
     std::unique_ptr<desktop::ExternalLinkStore> m_externalLinks;
-    std::unique_ptr<SessionStorage> m_sessionStorage;
+    std::unique_ptr<StoredSession> m_storedSession;
     std::unique_ptr<WindowSessionStorage> m_windowStorage;
     std::unique_ptr<LogoutSequence> m_logoutSequence;
     std::unique_ptr<SessionStore> m_session;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<ApiCatalogue> m_api;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<Localizer> m_localizer;
-    std::unique_ptr<I18n> m_i18n;
+    std::unique_ptr<LocaleView> m_localeView;
     std::unique_ptr<PlatformTranslations> m_platformTranslations;
     std::unique_ptr<HandoffExchange> m_handoff;
     std::unique_ptr<RealtimeStore> m_realtime;

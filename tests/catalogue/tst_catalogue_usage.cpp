@@ -25,25 +25,25 @@ struct BuiltKeys {
 };
 
 const BuiltKeys kBuiltKeys[] = {
-    {"client/core/login/qml/LoginScreen.qml",
+    {"client/app/login/qml/LoginScreen.qml",
      R"("login.hero.feature." + tile.modelData + ".title")",
      {"login.hero.feature.security.title", "login.hero.feature.chat.title",
       "login.hero.feature.voice.title"}},
-    {"client/core/login/qml/LoginScreen.qml",
+    {"client/app/login/qml/LoginScreen.qml",
      R"("login.hero.feature." + tile.modelData + ".body")",
      {"login.hero.feature.security.body", "login.hero.feature.chat.body",
       "login.hero.feature.voice.body"}},
     // The banner's keys come from ConnectionBanner::titleKey() and the like.
-    {"client/core/shell/qml/ConnectionBanner.qml",
+    {"client/app/shell/qml/ConnectionBanner.qml",
      "model.titleKey",
      {"connection.reconnectingTitle", "connection.disconnectedTitle"}},
-    {"client/core/shell/qml/ConnectionBanner.qml",
+    {"client/app/shell/qml/ConnectionBanner.qml",
      "banner.model.titleKey",
      {"connection.reconnectingTitle", "connection.disconnectedTitle"}},
-    {"client/core/shell/qml/ConnectionBanner.qml",
+    {"client/app/shell/qml/ConnectionBanner.qml",
      "banner.model.bodyKey",
      {"connection.reconnectingBody", "connection.disconnectedBody"}},
-    {"client/core/shell/qml/ConnectionBanner.qml",
+    {"client/app/shell/qml/ConnectionBanner.qml",
      "banner.model.buttonKey",
      {"connection.connecting", "connection.reconnect"}},
 };

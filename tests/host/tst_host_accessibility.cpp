@@ -1,9 +1,10 @@
 #include "assets/CatalogueKeys.h"
+#include "client/app/login/LoginForm.h"
+#include "client/app/shell/ApplicationRoot.h"
 #include "client/chat/Workspace.h"
+#include "client/chat/servers/ChannelTreeModel.h"
 #include "client/core/AppContext.h"
-#include "client/core/login/LoginForm.h"
-#include "client/core/shell/ApplicationRoot.h"
-#include "client/core/shell/ToastStore.h"
+#include "client/core/ToastStore.h"
 #include "client/desktop/ExternalLinkStore.h"
 #include "host/ClientModules.h"
 #include "host/HostApplication.h"
@@ -255,25 +256,35 @@ private slots:
         auto* workspace = qobject_cast<chat::Workspace*>(root().workspace());
         QVERIFY(workspace);
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(workspace->region(), QStringLiteral("server"), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(workspace->channelList().size() > 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->region(), chat::Workspace::Region::Server, kWaitMs);
+        const chat::ChannelTreeModel& tree = *workspace->channelTree();
+        QTRY_VERIFY_WITH_TIMEOUT(tree.rowCount() > 1, kWaitMs);
         QStringList found = problems(QStringLiteral("server"));
 
         // A press on a channel of the list opens it, as a click does.
         QString other;
-        for (const QVariant& channel : workspace->channelList()) {
-            const QVariantMap fields = channel.toMap();
-            if (!fields.value("active").toBool() && fields.value("type").toString() == u"text") {
-                other = fields.value("name").toString();
-                break;
-            }
+        // Channels sit at the top level and inside categories.
+        using Tree = chat::ChannelTreeModel;
+        QList<QModelIndex> rows;
+        for (int row = 0; row < tree.rowCount(); ++row) {
+            const QModelIndex top = tree.index(row, 0);
+            rows << top;
+            for (int child = 0; child < tree.rowCount(top); ++child)
+                rows << tree.index(child, 0, top);
+        }
+        for (const QModelIndex& at : rows) {
+            if (other.isEmpty() &&
+                at.data(Tree::KindRole).toInt() == int(Tree::ItemKind::Channel) &&
+                at.data(Tree::ChannelKindRole).toInt() == int(Tree::ChannelKind::Text) &&
+                !at.data(Tree::ActiveRole).toBool())
+                other = at.data(Tree::NameRole).toString();
         }
         QVERIFY(!other.isEmpty());
         QVERIFY(press(findNamed(other)));
         QTRY_COMPARE(workspace->activeChannelName(), other);
 
         workspace->showHome();
-        QTRY_COMPARE(workspace->region(), QStringLiteral("friends"));
+        QTRY_COMPARE(workspace->region(), chat::Workspace::Region::Friends);
         found += problems(QStringLiteral("home"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }

@@ -1,11 +1,28 @@
 import QtQuick
+import QtQml.Models
+import Parlevo.Chat
 import Parlevo.Ui
 
-// The open server's channels; choosing one shows it in the centre.
+// The open server's channel tree: categories and top-level channels in
+// display order, each category with its own channels; choosing a channel
+// shows it in the centre. Live changes arrive as row changes, so rows,
+// focus and scroll position stay where they are.
 Rectangle {
     id: list
-    required property var workspace
+    required property Workspace workspace
+    readonly property ChannelTreeModel tree: workspace.channelTree
+    // Categories the user folded, by id; kept for the life of the sidebar.
+    property var collapsedIds: ({})
     color: Theme.surfaceRaised
+
+    function toggle(categoryId: string) {
+        const next = Object.assign({}, collapsedIds);
+        if (next[categoryId])
+            delete next[categoryId];
+        else
+            next[categoryId] = true;
+        collapsedIds = next;
+    }
 
     Text {
         id: heading
@@ -22,6 +39,7 @@ Rectangle {
     }
 
     ListView {
+        id: topLevel
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: heading.bottom
@@ -29,55 +47,93 @@ Rectangle {
         anchors.margins: Theme.spacing * 2
         clip: true
         spacing: Theme.spacing
-        model: list.workspace.channels
+        model: DelegateModel {
+            id: entries
+            model: list.tree
 
-        // The delegate reaches the view's ids; Qt 6.4's linter cannot follow a
-        // delegate's scope outwards (marked lines).
-        delegate: Rectangle {
-            id: row
-            required property var modelData
-            width: ListView.view.width
-            height: Theme.controlHeight
-            radius: Theme.radius
-            color: modelData.active ? Theme.accentSoft : area.containsMouse ? Theme.surfaceHover : "transparent"
-            border.width: activeFocus ? Theme.focusRingWidth : 0
-            border.color: Theme.focusRing
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: modelData.name
-            Accessible.onPressAction: list.workspace.openChannel(row.modelData.id)  // qmllint disable unqualified
-            Keys.onReturnPressed: list.workspace.openChannel(modelData.id)  // qmllint disable unqualified
+            // A top-level entry: a channel, or a category with its channels.
+            // Its inline components reach the entry's and the list's ids,
+            // which Qt 6.4's linter cannot follow out of a delegate.
+            // qmllint disable unqualified
+            delegate: Column {
+                id: entry
+                required property int index
+                required property string itemId
+                required property string name
+                required property string label
+                required property int kind
+                required property int channelKind
+                required property bool active
+                readonly property bool isCategory: kind === ChannelTreeModel.Category
+                readonly property bool expanded: isCategory && !list.collapsedIds[itemId]
+                width: ListView.view.width
+                spacing: Theme.spacing
 
-            Icon {
-                id: kind
-                anchors.left: parent.left
-                anchors.leftMargin: Theme.spacing * 3
-                anchors.verticalCenter: parent.verticalCenter
-                width: Theme.fontBody
-                height: width
-                visible: row.modelData.type === "voice"
-                name: "speaker"
-                color: channelName.color
+                Loader {
+                    active: !entry.isCategory
+                    width: parent.width
+                    sourceComponent: ChannelRow {
+                        channelId: entry.itemId
+                        name: entry.name
+                        label: entry.label
+                        voice: entry.channelKind === ChannelTreeModel.Voice
+                        active: entry.active
+                        onOpened: channelId => list.workspace.openChannel(channelId)
+                    }
+                }
+
+                Loader {
+                    active: entry.isCategory
+                    width: parent.width
+                    sourceComponent: Rectangle {
+                        id: header
+                        height: Theme.controlHeight
+                        color: "transparent"
+                        radius: Theme.radius
+                        border.width: activeFocus ? Theme.focusRingWidth : 0
+                        border.color: Theme.focusRing
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: entry.name
+                        Accessible.onPressAction: list.toggle(entry.itemId)
+                        Keys.onReturnPressed: list.toggle(entry.itemId)
+                        Keys.onSpacePressed: list.toggle(entry.itemId)
+
+                        Text {
+                            anchors.fill: parent
+                            anchors.leftMargin: Theme.spacing * 2
+                            verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
+                            text: (entry.expanded ? "▾ " : "▸ ") + entry.name
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSmall
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: list.toggle(entry.itemId)
+                        }
+                    }
+                }
+
+                // The category's own channels.
+                Repeater {
+                    model: DelegateModel {
+                        model: entry.expanded ? list.tree : null
+                        rootIndex: entries.modelIndex(entry.index)
+                        delegate: ChannelRow {
+                            required property string itemId
+                            required property int channelKind
+                            width: entry.width
+                            channelId: itemId
+                            voice: channelKind === ChannelTreeModel.Voice
+                            onOpened: channelId => list.workspace.openChannel(channelId)
+                        }
+                    }
+                }
             }
-            Text {
-                id: channelName
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
-                anchors.rightMargin: Theme.spacing * 3
-                textFormat: Text.PlainText
-                text: row.modelData.label
-                color: row.modelData.active ? Theme.textPrimary : Theme.textBody
-                font.pixelSize: Theme.fontBody
-                elide: Text.ElideRight
-            }
-            MouseArea {
-                id: area
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: list.workspace.openChannel(row.modelData.id)  // qmllint disable unqualified
-            }
+            // qmllint enable unqualified
         }
     }
 }

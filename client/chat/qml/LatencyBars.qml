@@ -1,15 +1,14 @@
 import QtQuick
+import Parlevo.Chat
 import Parlevo.Ui
 
 // Four signal bars for the live connection.
 Row {
     id: bars
-    required property int lit
-    required property string variant
-    required property string tooltip
+    required property LatencyView latency
     spacing: 2
     Accessible.role: Accessible.Indicator
-    Accessible.name: tooltip
+    Accessible.name: latency.tooltip
 
     Repeater {
         model: 4
@@ -21,9 +20,9 @@ Row {
             width: Theme.spacing
             height: Theme.spacing * (index + 1.5)
             radius: 1
-            color: index >= bars.lit ? Theme.border  // qmllint disable unqualified
-                 : bars.variant === "offline" ? Theme.danger
-                 : bars.variant === "online" ? Theme.success : Theme.textSecondary
+            color: index >= bars.latency.bars ? Theme.border  // qmllint disable unqualified
+                 : bars.latency.variant === LatencyView.Offline ? Theme.danger  // qmllint disable unqualified
+                 : bars.latency.variant === LatencyView.Online ? Theme.success : Theme.textSecondary  // qmllint disable unqualified
         }
     }
 
@@ -32,6 +31,6 @@ Row {
     }
     ThemedToolTip {
         visible: hover.hovered
-        text: bars.tooltip
+        text: bars.latency.tooltip
     }
 }

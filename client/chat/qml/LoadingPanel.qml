@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Parlevo.Core
+import Parlevo.App
 import Parlevo.Ui
 
 // Shown while the workspace's first data loads.

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Parlevo.Core
+import Parlevo.App
+import Parlevo.Chat
 import Parlevo.Ui
 
 // The signed-in workspace: three columns above the bottom rail.
 Rectangle {
     id: view
-    required property var workspace
+    required property Workspace workspace
     color: Theme.surface
 
     LoadingPanel {
@@ -33,20 +34,20 @@ Rectangle {
 
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "empty"
+                visible: view.workspace.region === Workspace.Empty
                 mark: "NS"
                 title: I18n.t("app.page.memberPlaceholder.title")
                 body: I18n.t("app.page.memberPlaceholder.body")
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "server"
+                visible: view.workspace.region === Workspace.Server
                 title: I18n.t("members.placeholder.title")
                 body: I18n.t("members.placeholder.body")
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "friends"
+                visible: view.workspace.region === Workspace.Friends
                 kicker: I18n.t("social.inbox.kicker")
                 title: I18n.t("social.inbox.title")
                 body: view.workspace.conversationCount > 0
@@ -64,7 +65,7 @@ Rectangle {
 
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "empty"
+                visible: view.workspace.region === Workspace.Empty
                 kicker: I18n.t("empty.kicker")
                 mark: "+"
                 title: I18n.t("empty.title")
@@ -96,7 +97,7 @@ Rectangle {
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "friends"
+                visible: view.workspace.region === Workspace.Friends
                 kicker: I18n.t("social.inbox.kicker")
                 title: view.workspace.conversationCount > 0 ? I18n.t("social.inbox.title")
                                                              : I18n.t("social.inbox.noConversationsTitle")
@@ -104,7 +105,7 @@ Rectangle {
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "server" && view.workspace.channelContent === "chat"
+                visible: view.workspace.region === Workspace.Server && view.workspace.channelContent === Workspace.Chat
                 // The message list arrives with the chat view; until then
                 // the channel is named, not called empty.
                 kicker: I18n.t("app.page.channelContent.readyKicker")
@@ -114,7 +115,7 @@ Rectangle {
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "server" && view.workspace.channelContent === "voiceRoom"
+                visible: view.workspace.region === Workspace.Server && view.workspace.channelContent === Workspace.VoiceRoom
                 markIcon: "speaker"
                 kicker: I18n.t("voice.view.kicker")
                 title: view.workspace.activeChannelName
@@ -122,7 +123,7 @@ Rectangle {
             }
             Placeholder {
                 anchors.fill: parent
-                visible: view.workspace.region === "server" && view.workspace.channelContent === "waiting"
+                visible: view.workspace.region === Workspace.Server && view.workspace.channelContent === Workspace.Waiting
                 kicker: I18n.t("app.page.channelContent.readyKicker")
                 title: I18n.t("app.page.channelContent.waitingTitle")
                 body: I18n.t("app.page.channelContent.waitingBody")
@@ -138,16 +139,16 @@ Rectangle {
 
             ChannelList {
                 anchors.fill: parent
-                visible: view.workspace.region === "server"
+                visible: view.workspace.region === Workspace.Server
                 workspace: view.workspace
             }
             Rectangle {
                 anchors.fill: parent
-                visible: view.workspace.region !== "server"
+                visible: view.workspace.region !== Workspace.Server
                 color: Theme.surfaceRaised
                 Placeholder {
                     anchors.fill: parent
-                    visible: view.workspace.region === "empty"
+                    visible: view.workspace.region === Workspace.Empty
                     kicker: I18n.t("app.page.channelPlaceholder.kicker")
                     title: I18n.t("app.page.channelPlaceholder.title")
                     body: I18n.t("app.page.channelPlaceholder.body")
@@ -156,7 +157,7 @@ Rectangle {
                 // found and chosen here.
                 Placeholder {
                     anchors.fill: parent
-                    visible: view.workspace.region === "friends"
+                    visible: view.workspace.region === Workspace.Friends
                     kicker: I18n.t("social.panel.toolsKicker")
                     title: I18n.t("social.panel.toolsTitle")
                     body: I18n.t("social.panel.toolsSubtitle")
@@ -255,9 +256,7 @@ Rectangle {
             }
             LatencyBars {
                 anchors.verticalCenter: parent.verticalCenter
-                lit: view.workspace.latencyBars
-                variant: view.workspace.latencyVariant
-                tooltip: view.workspace.latencyTooltip
+                latency: view.workspace.latency
             }
         }
     }

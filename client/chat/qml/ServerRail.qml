@@ -1,11 +1,12 @@
 import QtQuick
-import Parlevo.Core
+import Parlevo.App
+import Parlevo.Chat
 import Parlevo.Ui
 
 // The home button, then one mark per server in the service's order.
 Row {
     id: rail
-    required property var workspace
+    required property Workspace workspace
     spacing: Theme.spacing * 2
 
     component RailButton: Rectangle {
@@ -60,7 +61,7 @@ Row {
     RailButton {
         label: I18n.t("serverSidebar.homeAria")
         icon: "home"
-        selected: rail.workspace.region === "friends"
+        selected: rail.workspace.region === Workspace.Friends
         onActivated: rail.workspace.showHome()
     }
 
@@ -91,7 +92,7 @@ Row {
             required property bool active
             label: name
             mark: initials
-            selected: active && rail.workspace.region !== "friends"  // qmllint disable unqualified
+            selected: active && rail.workspace.region !== Workspace.Friends  // qmllint disable unqualified
             onActivated: rail.workspace.openServer(serverId)  // qmllint disable unqualified
         }
     }

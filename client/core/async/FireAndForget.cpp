@@ -1,6 +1,6 @@
 #include "client/core/async/FireAndForget.h"
 
-#include "client/core/ApiError.h"
+#include "client/core/api/ApiError.h"
 
 #include <exception>
 

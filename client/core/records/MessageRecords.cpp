@@ -311,5 +311,18 @@ std::optional<AttachmentUploadSession> AttachmentUploadSession::fromJson(const Q
     return session;
 }
 
+std::optional<AttachmentAccess> AttachmentAccess::fromJson(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    const std::optional<QString> url = nonEmptyText(object, u"url");
+    if (!url)
+        return std::nullopt;
+    return AttachmentAccess{*url, nonEmptyText(object, u"expiresAt")};
+}
+
+QJsonObject CommandInvocation::toJson() const {
+    return QJsonObject{{QStringLiteral("commandId"), commandId},
+                       {QStringLiteral("rawInput"), rawInput}};
+}
+
 } // namespace records
 } // namespace parlevo::core

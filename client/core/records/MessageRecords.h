@@ -299,5 +299,26 @@ struct AttachmentUploadSession {
     bool operator==(const AttachmentUploadSession&) const = default;
 };
 
+// GET …/attachments/{attachmentId}/access-url: a short-lived address of one
+// stored file.
+struct AttachmentAccess {
+    QString url;
+    std::optional<QString> expiresAt;
+
+    // None without an address.
+    static std::optional<AttachmentAccess> fromJson(const QJsonValue& value);
+    bool operator==(const AttachmentAccess&) const = default;
+};
+
+// The body of POST /channels/{channelId}/interactions/commands: a bot command
+// picked in the composer and the text the user typed after it.
+struct CommandInvocation {
+    QString commandId;
+    QString rawInput;
+
+    QJsonObject toJson() const;
+    bool operator==(const CommandInvocation&) const = default;
+};
+
 } // namespace records
 } // namespace parlevo::core

@@ -210,5 +210,27 @@ std::optional<ProfileChange> ProfileChange::fromJson(const QJsonValue& value) {
                          nonEmptyText(object, u"username")};
 }
 
+QJsonObject RegistrationDraft::toJson() const {
+    QJsonArray documents;
+    for (const LegalAcceptance& document : acceptedLegalDocuments)
+        documents.append(QJsonObject{{QStringLiteral("slug"), document.slug},
+                                     {QStringLiteral("version"), document.version}});
+    QJsonObject body{
+        {QStringLiteral("username"), username.toLower()},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("password"), password},
+        {QStringLiteral("acceptedLegalDocuments"), documents},
+    };
+    const QString trimmedName = displayName.trimmed();
+    if (!trimmedName.isEmpty())
+        body.insert(QStringLiteral("displayName"), trimmedName);
+    return body;
+}
+
+QJsonObject LoginCredentials::toJson() const {
+    return QJsonObject{{QStringLiteral("identifier"), identifier},
+                       {QStringLiteral("password"), password}};
+}
+
 } // namespace records
 } // namespace parlevo::core

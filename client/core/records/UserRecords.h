@@ -192,5 +192,36 @@ struct ProfileChange {
     bool operator==(const ProfileChange&) const = default;
 };
 
+// One legal document accepted at registration: its slug and the version the
+// user ticked.
+struct LegalAcceptance {
+    QString slug;
+    QString version;
+    bool operator==(const LegalAcceptance&) const = default;
+};
+
+// The body of POST /auth/register.
+struct RegistrationDraft {
+    // Sent lower-cased.
+    QString username;
+    // Sent trimmed, and left out when nothing remains.
+    QString displayName;
+    QString email;
+    QString password;
+    QList<LegalAcceptance> acceptedLegalDocuments;
+
+    QJsonObject toJson() const;
+    bool operator==(const RegistrationDraft&) const = default;
+};
+
+// The body of POST /auth/login: a username or an email, and the password.
+struct LoginCredentials {
+    QString identifier;
+    QString password;
+
+    QJsonObject toJson() const;
+    bool operator==(const LoginCredentials&) const = default;
+};
+
 } // namespace records
 } // namespace parlevo::core

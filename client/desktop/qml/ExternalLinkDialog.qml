@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Parlevo.Core
+import Parlevo.App
 import Parlevo.Ui
 
 // Asks before a link leaves the application for the browser. Covers its

@@ -5,11 +5,11 @@
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
 #include "client/core/AppContext.h"
-#include "client/core/AuthResponse.h"
-#include "client/core/FileCredentialStore.h"
-#include "client/core/HubClient.h"
-#include "client/core/SessionStorage.h"
-#include "client/core/SessionStore.h"
+#include "client/core/api/AuthResponse.h"
+#include "client/core/hub/HubClient.h"
+#include "client/core/session/FileCredentialStore.h"
+#include "client/core/session/SessionStore.h"
+#include "client/core/session/StoredSession.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -38,15 +38,13 @@ struct ChatClient {
         const QJsonObject auth{{QStringLiteral("user"), user},
                                {QStringLiteral("accessToken"), accessToken},
                                {QStringLiteral("refreshToken"), refreshToken}};
-        context->sessionStorage().save(
+        context->storedSession().save(
             accessToken, refreshToken,
             QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
         context->session().setAuth(*core::AuthResponse::fromJson(auth));
     }
 
-    std::unique_ptr<chat::Workspace> workspace() {
-        return std::make_unique<chat::Workspace>(*context, chat->servers(), chat->navigation());
-    }
+    std::unique_ptr<chat::Workspace> workspace() { return chat->createWorkspace(); }
 };
 
 } // namespace parlevo::test

@@ -1,8 +1,8 @@
 #include "client/chat/InviteOpener.h"
-#include "client/core/HubClient.h"
-#include "client/core/HubEventDispatcher.h"
-#include "client/core/Localizer.h"
-#include "client/core/shell/ToastStore.h"
+#include "client/core/ToastStore.h"
+#include "client/core/hub/HubClient.h"
+#include "client/core/hub/HubEventDispatcher.h"
+#include "client/core/i18n/Localizer.h"
 #include "tests/client/chat/ChatClient.h"
 #include "tests/client/core/TestHttpServer.h"
 
@@ -27,8 +27,12 @@ test::CannedResponse answer(const test::RecordedRequest& request) {
         return json(409, QJsonObject{{"code", "invites.already_member"}, {"message", "raw"}});
     if (path == u"/api/invites/member")
         return json(200, QJsonObject{{"serverId", "s2"}, {"serverName", "Guild"}});
-    if (path == u"/api/servers/s2")
-        return json(200, QJsonObject{{"id", "s2"}, {"name", "Guild"}});
+    // One server: the one each invite above leads to.
+    if (path.startsWith(u"/api/servers/") && path.count(u'/') == 3) {
+        const QString serverId = path.section(u'/', 3, 3);
+        return json(
+            200, QJsonObject{{"id", serverId}, {"name", serverId == u"s1" ? "Studio" : "Guild"}});
+    }
     if (path == u"/api/invites/gone/join")
         return json(404, QJsonObject{{"code", "invites.unknown_reason"}, {"message", "raw"}});
     if (path.startsWith(u"/api/servers/") && path.endsWith(u"/channels")) {
@@ -158,12 +162,13 @@ private slots:
     void ownPresenceReachesTheCachedMembers() {
         chat::ServerStore& servers = client->chat->servers();
         servers.setServers({*chat::Server::fromJson(QJsonObject{{"id", "p1"}, {"name", "P"}})});
-        servers.setMembers("p1", QJsonArray{QJsonObject{{"userId", "u1"}, {"status", "online"}},
-                                            QJsonObject{{"userId", "u2"}, {"status", "online"}}});
+        servers.setMembers("p1", core::recordsFromJson<core::ServerMember>(QJsonArray{
+                                     QJsonObject{{"userId", "u1"}, {"status", "online"}},
+                                     QJsonObject{{"userId", "u2"}, {"status", "online"}}}));
         emit client->context->hub().ownMemberStatus("u1", "dnd");
-        const QJsonArray members = servers.members("p1");
-        QCOMPARE(members.at(0).toObject().value("status").toString(), "dnd");
-        QCOMPARE(members.at(1).toObject().value("status").toString(), "online");
+        const QList<core::ServerMember> members = servers.members("p1");
+        QCOMPARE(members.at(0).status, core::PresenceStatus::Dnd);
+        QCOMPARE(members.at(1).status, core::PresenceStatus::Online);
     }
 
     void deliveriesWhileOneRunsCollapse() {

@@ -80,6 +80,54 @@ private slots:
         QVERIFY(store.channels("s1").isEmpty());
     }
 
+    // A new server list is merged as row operations: the rail keeps its
+    // delegates and every surviving row its persistent index.
+    void serverListMergesRows_data() {
+        QTest::addColumn<QStringList>("next");
+        QTest::addColumn<int>("renamedSignals");
+        QTest::newRow("same") << QStringList{"a", "b", "c", "d"} << 0;
+        QTest::newRow("renamed") << QStringList{"a", "b!", "c", "d"} << 1;
+        QTest::newRow("reordered") << QStringList{"d", "a", "c", "b"} << 0;
+        QTest::newRow("removed and added") << QStringList{"e", "b", "f", "d"} << 0;
+        QTest::newRow("emptied") << QStringList{} << 0;
+        QTest::newRow("repeated key") << QStringList{"a", "a", "b"} << 0;
+        QTest::newRow("everything new") << QStringList{"x", "y"} << 0;
+    }
+
+    void serverListMergesRows() {
+        QFETCH(QStringList, next);
+        QFETCH(int, renamedSignals);
+        // "b!" is server b under a new name.
+        const auto list = [](const QStringList& ids) {
+            QList<chat::Server> servers;
+            for (const QString& id : ids)
+                servers.append(server(id.left(1), id));
+            return servers;
+        };
+        chat::ServerStore store;
+        QAbstractItemModelTester tester(&store,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        store.setServers(list({"a", "b", "c", "d"}));
+        QPersistentModelIndex b(store.index(1));
+        QSignalSpy resets(&store, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&store, &QAbstractItemModel::dataChanged);
+        QSignalSpy count(&store, &chat::ServerStore::countChanged);
+
+        store.setServers(list(next));
+        QStringList shown;
+        for (int row = 0; row < store.rowCount(); ++row)
+            shown << store.data(store.index(row), chat::ServerStore::NameRole).toString();
+        next.removeDuplicates();
+        QCOMPARE(shown, next);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changed.size(), renamedSignals);
+        QCOMPARE(count.size(), next.size() == 4 ? 0 : 1);
+        if (next.contains("b") || next.contains("b!"))
+            QCOMPARE(store.data(b, chat::ServerStore::IdRole).toString(), "b");
+        else
+            QVERIFY(!b.isValid());
+    }
+
     void serverInitials_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
@@ -119,28 +167,27 @@ private slots:
     }
 
     void defaultConversation_data() {
-        QTest::addColumn<QJsonArray>("conversations");
+        using Conversations = QList<core::ConversationSummary>;
+        QTest::addColumn<Conversations>("conversations");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("chosen");
-        const QJsonObject old{{"id", "old"}, {"lastMessageAt", "2026-01-01T10:00:00Z"}};
-        const QJsonObject recent{{"id", "recent"},
-                                 {"lastMessageAt", QJsonValue::Null},
-                                 {"updatedAt", "2026-03-01T10:00:00Z"}};
-        const QJsonObject undated{{"id", "undated"}};
-        QTest::newRow("empty") << QJsonArray{} << "gone"
+        const core::ConversationSummary old{.id = "old", .lastMessageAt = "2026-01-01T10:00:00Z"};
+        const core::ConversationSummary recent{.id = "recent", .updatedAt = "2026-03-01T10:00:00Z"};
+        const core::ConversationSummary undated{.id = "undated"};
+        QTest::newRow("empty") << Conversations{} << "gone"
                                << "";
-        QTest::newRow("newest first") << QJsonArray{old, recent} << ""
+        QTest::newRow("newest first") << Conversations{old, recent} << ""
                                       << "recent";
-        QTest::newRow("selection kept") << QJsonArray{old, recent} << "old"
+        QTest::newRow("selection kept") << Conversations{old, recent} << "old"
                                         << "old";
-        QTest::newRow("stale selection") << QJsonArray{undated, old} << "gone"
+        QTest::newRow("stale selection") << Conversations{undated, old} << "gone"
                                          << "old";
-        QTest::newRow("only undated") << QJsonArray{undated} << ""
+        QTest::newRow("only undated") << Conversations{undated} << ""
                                       << "undated";
     }
 
     void defaultConversation() {
-        QFETCH(QJsonArray, conversations);
+        QFETCH(QList<core::ConversationSummary>, conversations);
         QFETCH(QString, selected);
         QFETCH(QString, chosen);
         QCOMPARE(chat::defaultConversationId(conversations, selected), chosen);

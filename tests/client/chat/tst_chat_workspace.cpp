@@ -1,7 +1,9 @@
-#include "client/core/RealtimeStore.h"
+#include "client/chat/servers/ChannelTreeModel.h"
+#include "client/core/hub/RealtimeStore.h"
 #include "tests/client/chat/ChatClient.h"
 #include "tests/client/core/DevServiceProcess.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QTest>
 
@@ -57,7 +59,7 @@ private slots:
         const chat::ServerStore& servers = ada.chat->servers();
         QCOMPARE(servers.rowCount(), 2);
         QCOMPARE(servers.activeServerIdText(), servers.servers().first().id);
-        QCOMPARE(workspace->region(), "server");
+        QCOMPARE(workspace->region(), chat::Workspace::Region::Server);
         QCOMPARE(workspace->channelContent(), chat::ChannelContent::Chat);
         QCOMPARE(workspace->activeChannelName(), "general");
         QCOMPARE(ada.context->realtime().status(), Status::Connected);
@@ -126,6 +128,17 @@ private slots:
         const chat::ServerStore& servers = ada.chat->servers();
         const QString serverId = servers.activeServerIdText();
         const qsizetype before = servers.channels(serverId).size();
+        // The sidebar shows the service's structure and follows it by rows.
+        chat::ChannelTreeModel& tree = ada.chat->channelTree();
+        QAbstractItemModelTester tester(&tree,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(tree.serverId(), serverId);
+        int shown = 0;
+        for (int row = 0; row < tree.rowCount(); ++row)
+            shown += 1 + tree.rowCount(tree.index(row, 0));
+        QCOMPARE(shown, before + servers.categories(serverId).size());
+        QSignalSpy resets(&tree, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
 
         // Someone else with the right to do so adds a channel.
         const auto created = service.call("POST", "/api/servers/" + serverId + "/channels",
@@ -134,6 +147,9 @@ private slots:
         QVERIFY2(created.status == 200 || created.status == 201,
                  qPrintable(QString::number(created.status)));
         QTRY_COMPARE_WITH_TIMEOUT(servers.channels(serverId).size(), before + 1, 10000);
+        QVERIFY(tree.indexOfChannel(created.json.toObject().value("id").toString()).isValid());
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(resets.size(), 0);
     }
 
     void signOutTearsTheLiveConnectionDown() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "client/core/ApiClient.h"
-#include "client/core/FileCredentialStore.h"
-#include "client/core/LogoutSequence.h"
-#include "client/core/RealtimeControl.h"
-#include "client/core/SessionStorage.h"
-#include "client/core/SessionStore.h"
-#include "client/core/WindowSessionStorage.h"
+#include "client/core/api/ApiClient.h"
+#include "client/core/hub/HubControl.h"
+#include "client/core/session/FileCredentialStore.h"
+#include "client/core/session/LogoutSequence.h"
+#include "client/core/session/SessionStore.h"
+#include "client/core/session/StoredSession.h"
+#include "client/core/session/WindowSessionStorage.h"
 #include "tests/client/core/TestHttpServer.h"
 
 #include <QDateTime>
@@ -18,7 +18,7 @@
 namespace parlevo::test {
 
 // Records what the request path asks of the hub.
-class FakeRealtime final : public core::RealtimeControl {
+class FakeRealtime final : public core::HubControl {
 public:
     QCoro::Task<> restartSignalR(QString accessToken) override {
         restartTokens.append(accessToken);
@@ -39,7 +39,7 @@ struct ApiHarness {
     TestHttpServer server;
     QNetworkAccessManager network;
     core::FileCredentialStore* credentials = nullptr;
-    core::SessionStorage storage{makeStore(folder, credentials)};
+    core::StoredSession storage{makeStore(folder, credentials)};
     core::WindowSessionStorage windowStorage;
     core::LogoutSequence logoutSequence;
     core::SessionStore session{storage, windowStorage, logoutSequence};

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "client/core/ApiClient.h"
-#include "client/core/ApiError.h"
-#include "client/core/AuthResponse.h"
-#include "client/core/FileCredentialStore.h"
-#include "client/core/HubClient.h"
-#include "client/core/LogoutSequence.h"
-#include "client/core/RealtimeStore.h"
-#include "client/core/SessionStorage.h"
-#include "client/core/SessionStore.h"
-#include "client/core/WindowSessionStorage.h"
+#include "client/core/api/ApiClient.h"
+#include "client/core/api/ApiError.h"
+#include "client/core/api/AuthResponse.h"
+#include "client/core/hub/HubClient.h"
+#include "client/core/hub/RealtimeStore.h"
+#include "client/core/session/FileCredentialStore.h"
+#include "client/core/session/LogoutSequence.h"
+#include "client/core/session/SessionStore.h"
+#include "client/core/session/StoredSession.h"
+#include "client/core/session/WindowSessionStorage.h"
 #include "tests/client/core/DevServiceProcess.h"
 
 #include <QJsonDocument>
@@ -24,7 +24,7 @@ namespace parlevo::test {
 struct HubHarness {
     QTemporaryDir folder;
     QNetworkAccessManager network;
-    core::SessionStorage storage{std::make_unique<core::FileCredentialStore>(
+    core::StoredSession storage{std::make_unique<core::FileCredentialStore>(
         folder.filePath(QStringLiteral("credentials/session.json")))};
     core::WindowSessionStorage windowStorage;
     core::LogoutSequence logoutSequence;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "client/core/ApiError.h"
+#include "client/core/api/ApiError.h"
 
-#include <QJsonValue>
 #include <qcoro/qcorotask.h>
 
+#include <any>
 #include <optional>
+#include <type_traits>
 
 namespace parlevo::test {
 
@@ -13,14 +14,27 @@ namespace parlevo::test {
 struct TaskOutcome {
     enum Kind { Value, Failed, Ended };
     Kind kind = Value;
-    QJsonValue value;
+    // What the operation gave; empty for one that gives nothing.
+    std::any value;
     std::optional<core::ApiError> error;
+
+    // The value as the operation's result type; null when it is not one.
+    template <typename T>
+    const T* valueAs() const {
+        return std::any_cast<T>(&value);
+    }
 };
 
-inline QCoro::Task<TaskOutcome> capture(QCoro::Task<QJsonValue> task) {
+template <typename T>
+QCoro::Task<TaskOutcome> capture(QCoro::Task<T> task) {
     try {
-        QJsonValue value = co_await task;
-        co_return TaskOutcome{TaskOutcome::Value, value, std::nullopt};
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            co_return TaskOutcome{TaskOutcome::Value, {}, std::nullopt};
+        } else {
+            T value = co_await task;
+            co_return TaskOutcome{TaskOutcome::Value, std::move(value), std::nullopt};
+        }
     } catch (const core::ApiError& error) {
         co_return TaskOutcome{TaskOutcome::Failed, {}, error};
     } catch (const core::SessionEnded&) {
@@ -29,7 +43,8 @@ inline QCoro::Task<TaskOutcome> capture(QCoro::Task<QJsonValue> task) {
 }
 
 // Runs the operation to its end on a nested event loop.
-inline TaskOutcome outcomeOf(QCoro::Task<QJsonValue> task) {
+template <typename T>
+TaskOutcome outcomeOf(QCoro::Task<T> task) {
     return QCoro::waitFor(capture(std::move(task)));
 }
 

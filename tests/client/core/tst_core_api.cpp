@@ -1,5 +1,6 @@
-#include "client/core/HubConnection.h"
-#include "client/core/TokenExpiry.h"
+#include "client/core/hub/HubConnection.h"
+#include "client/core/records/ServerRecords.h"
+#include "client/core/session/TokenExpiry.h"
 #include "tests/client/core/ApiHarness.h"
 #include "tests/client/core/TaskOutcome.h"
 
@@ -324,7 +325,7 @@ private slots:
         ApiRequest remove{"DELETE", QStringLiteral("/channels/c1/messages/m1/reactions/me")};
         remove.withBody(QJsonObject{{QStringLiteral("unicodeEmoji"), QStringLiteral("👍")}});
         const TaskOutcome outcome = outcomeOf(h.client.send(remove));
-        QCOMPARE(outcome.value, QJsonValue(QJsonArray{1, 2}));
+        QCOMPARE(*outcome.valueAs<QJsonValue>(), QJsonValue(QJsonArray{1, 2}));
         outcomeOf(h.client.send(get(QStringLiteral("/servers"))));
 
         const RecordedRequest sent = h.server.requests()[0];
@@ -336,6 +337,67 @@ private slots:
         const RecordedRequest plain = h.server.requests()[1];
         QVERIFY(!plain.headers.contains("content-type"));
         QVERIFY(plain.body.isEmpty());
+    }
+
+    // An answer that does not read as the operation's record fails with the
+    // one local error; a list skips its malformed elements but must be one.
+    void answersAreReadAsRecords_data() {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("ids");
+        const auto refused = [](const char* name, bool list, const QByteArray& answer) {
+            QTest::newRow(name) << list << answer << false << QStringList();
+        };
+        QTest::newRow("record") << false << QByteArray(R"({"id":"s1","name":"Guild"})") << true
+                                << QStringList{"s1"};
+        refused("record missing its id", false, R"({"name":"Guild"})");
+        refused("record id of the wrong type", false, R"({"id":5,"name":"Guild"})");
+        refused("record that is a list", false, R"([{"id":"s1","name":"Guild"}])");
+        refused("record that is text", false, "Service Unavailable");
+        refused("record that is empty", false, "");
+        QTest::newRow("list, malformed elements skipped")
+            << true
+            << QByteArray(R"([{"id":"s1","name":"A"},{"name":"no id"},7,{"id":"s2","name":"B"}])")
+            << true << QStringList{"s1", "s2"};
+        QTest::newRow("empty list") << true << QByteArray("[]") << true << QStringList();
+        refused("list that is an object", true, R"({"id":"s1","name":"A"})");
+        refused("list that is empty", true, "");
+    }
+
+    void answersAreReadAsRecords() {
+        QFETCH(bool, list);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, ids);
+        ApiHarness h;
+        h.signIn(makeToken(ApiHarness::now() + 3600));
+        h.server.setHandler([answer](const RecordedRequest&) {
+            return CannedResponse{200, answer};
+        });
+
+        const ApiRequest request = get(QStringLiteral("/servers"));
+        const TaskOutcome outcome = list ? outcomeOf(h.client.sendForList<core::Server>(request))
+                                         : outcomeOf(h.client.sendForRecord<core::Server>(request));
+
+        QVERIFY(h.session.isAuthenticated());
+        if (!accepted) {
+            QCOMPARE(outcome.kind, TaskOutcome::Failed);
+            QCOMPARE(outcome.error->code, u"client.invalid_response");
+            QVERIFY(!outcome.error->status);
+            QVERIFY(!outcome.error->body);
+            QVERIFY(!outcome.error->isNetworkError);
+            return;
+        }
+        QCOMPARE(outcome.kind, TaskOutcome::Value);
+        QStringList read;
+        if (list) {
+            for (const core::Server& server : *outcome.valueAs<QList<core::Server>>())
+                read.append(server.id);
+        } else {
+            read.append(outcome.valueAs<core::Server>()->id);
+        }
+        QCOMPARE(read, ids);
     }
 
     void networkFailureIsReported() {

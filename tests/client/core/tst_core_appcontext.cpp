@@ -1,11 +1,11 @@
-#include "client/core/ApiCatalogue.h"
-#include "client/core/ApiClient.h"
 #include "client/core/AppContext.h"
-#include "client/core/FileCredentialStore.h"
-#include "client/core/HandoffExchange.h"
-#include "client/core/SessionStore.h"
-#include "client/core/SettingsStore.h"
-#include "client/core/shell/ToastStore.h"
+#include "client/core/ToastStore.h"
+#include "client/core/api/ApiCatalogue.h"
+#include "client/core/api/ApiClient.h"
+#include "client/core/session/FileCredentialStore.h"
+#include "client/core/session/HandoffExchange.h"
+#include "client/core/session/SessionStore.h"
+#include "client/core/settings/SettingsStore.h"
 #include "tests/client/core/TestHttpServer.h"
 
 #include <QFile>

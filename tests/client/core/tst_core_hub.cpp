@@ -1,6 +1,6 @@
 #include "client/core/AppContext.h"
-#include "client/core/HubLatencyIndicator.h"
-#include "client/core/TokenExpiry.h"
+#include "client/core/hub/HubLatencyIndicator.h"
+#include "client/core/session/TokenExpiry.h"
 #include "tests/client/core/DevServiceProcess.h"
 #include "tests/client/core/HubHarness.h"
 

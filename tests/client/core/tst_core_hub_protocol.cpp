@@ -1,4 +1,4 @@
-#include "client/core/HubProtocol.h"
+#include "client/core/hub/HubProtocol.h"
 
 #include <QTest>
 

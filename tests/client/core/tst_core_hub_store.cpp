@@ -1,5 +1,5 @@
-#include "client/core/HubLatencyIndicator.h"
-#include "client/core/RealtimeStore.h"
+#include "client/core/hub/HubLatencyIndicator.h"
+#include "client/core/hub/RealtimeStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -40,8 +40,51 @@ private Q_SLOTS:
         store.reset();
         QCOMPARE(store.status(), Status::Disconnected);
         QCOMPARE(store.latencyValue(), QVariant());
-        QVERIFY(store.typingMap().isEmpty());
+        QVERIFY(store.typingKeys().isEmpty());
         QCOMPARE(typing.count(), 2);
+        QCOMPARE(typing.last().first().toString(), u"c1");
+    }
+
+    // Typing is kept per key (a channel or conversation id) and each change
+    // names the key it touched, so a view wakes up for its own key only.
+    void typingIsKeptPerKey() {
+        RealtimeStore store;
+        QSignalSpy typing(&store, &RealtimeStore::typingChanged);
+        const auto keysSignalled = [&typing] {
+            QStringList keys;
+            for (const QList<QVariant>& emission : std::as_const(typing))
+                keys.append(emission.first().toString());
+            typing.clear();
+            return keys;
+        };
+        const TypingEntry ada{"c1", "u1", "ada", "Ada"};
+        const TypingEntry bo{"c1", "u2", "bo", "Bo"};
+        const TypingEntry adaInConversation{"d1", "u1", "ada", "Ada"};
+        store.setTyping("c1", ada);
+        store.setTyping("c1", bo);
+        store.setTyping("d1", adaInConversation);
+        QCOMPARE(keysSignalled(), (QStringList{"c1", "c1", "d1"}));
+        QCOMPARE(store.typing("c1"), (QList<TypingEntry>{ada, bo}));
+        QCOMPARE(store.typing("d1"), QList<TypingEntry>{adaInConversation});
+        QCOMPARE(store.typingIn("c1").value(1).toMap().value("displayName"), QVariant("Bo"));
+
+        // Ada stops in the channel only; a user nobody saw changes nothing.
+        store.clearTyping("c1", "u1");
+        store.clearTyping("c1", "u9");
+        QCOMPARE(keysSignalled(), QStringList{"c1"});
+        QCOMPARE(store.typing("c1"), QList<TypingEntry>{bo});
+        QCOMPARE(store.typing("d1").size(), 1);
+
+        // Ada typing again moves behind Bo.
+        store.setTyping("c1", ada);
+        QCOMPARE(store.typing("c1"), (QList<TypingEntry>{bo, ada}));
+        keysSignalled();
+
+        store.reset();
+        QStringList cleared = keysSignalled();
+        cleared.sort();
+        QCOMPARE(cleared, (QStringList{"c1", "d1"}));
+        QVERIFY(store.typingIn("c1").isEmpty());
     }
 
     void latencyBars_data() {

@@ -1,9 +1,9 @@
-#include "client/core/ApiError.h"
-#include "client/core/I18n.h"
-#include "client/core/Localizer.h"
-#include "client/core/PlatformTranslations.h"
-#include "client/core/SettingsFile.h"
-#include "client/core/SettingsStore.h"
+#include "client/core/api/ApiError.h"
+#include "client/core/i18n/LocaleView.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/PlatformTranslations.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -17,6 +17,7 @@
 
 Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_DesktopPlugin)
 
 using namespace parlevo::core;
@@ -333,7 +334,7 @@ private slots:
 
     void viewSwitchesTextsAtOnce() {
         Fixture f;
-        I18n view(f.localizer);
+        LocaleView view(f.localizer);
         view.registerForQml();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -341,7 +342,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml
-            import Parlevo.Core
+            import Parlevo.App
             QtObject {
                 property int changes: 0
                 property string members: I18n.t("common.membersCount", { count: 3 })

@@ -1,9 +1,9 @@
-#include "client/core/ApiError.h"
-#include "client/core/AuthApi.h"
-#include "client/core/FallbackCredentialStore.h"
-#include "client/core/HandoffExchange.h"
-#include "client/core/KeychainCredentialStore.h"
-#include "client/core/LegalDocument.h"
+#include "client/core/api/ApiError.h"
+#include "client/core/api/AuthApi.h"
+#include "client/core/api/LegalDocument.h"
+#include "client/core/session/FallbackCredentialStore.h"
+#include "client/core/session/HandoffExchange.h"
+#include "client/core/session/KeychainCredentialStore.h"
 #include "tests/client/core/ApiHarness.h"
 
 #include <QDir>
@@ -100,7 +100,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(compact(record));
         }
-        core::SessionStorage storage(std::make_unique<core::FileCredentialStore>(path));
+        core::StoredSession storage(std::make_unique<core::FileCredentialStore>(path));
         core::WindowSessionStorage windowStorage;
         core::LogoutSequence logoutSequence;
         core::SessionStore session(storage, windowStorage, logoutSequence);
@@ -137,9 +137,13 @@ private slots:
         QFETCH(QString, displayName);
         QFETCH(QString, sentUsername);
         QFETCH(QJsonValue, sentDisplayName);
-        const QJsonObject body =
-            core::registerBody(username, displayName, QStringLiteral("a@b.c"), QStringLiteral("pw"),
-                               {{QStringLiteral("terms"), QStringLiteral("2")}});
+        const QJsonObject body = core::RegistrationDraft{
+            username,
+            displayName,
+            QStringLiteral("a@b.c"),
+            QStringLiteral("pw"),
+            {{QStringLiteral("terms"),
+              QStringLiteral("2")}}}.toJson();
         QCOMPARE(body.value(u"username").toString(), sentUsername);
         QCOMPARE(body.value(u"displayName"), sentDisplayName);
         QCOMPARE(body.value(u"acceptedLegalDocuments"),
@@ -147,13 +151,17 @@ private slots:
     }
 
     void onlyRequiredLegalDocumentsAreOffered() {
-        const QJsonValue catalog = core::ApiClient::parseBody(R"({"documents":[
+        QVERIFY(!core::LegalCatalog::fromJson(core::ApiClient::parseBody(R"({"documents":{}})")));
+        const std::optional<core::LegalCatalog> catalog =
+            core::LegalCatalog::fromJson(core::ApiClient::parseBody(R"({"documents":[
             {"slug":"terms","version":"3","title":"Terms","requiredForRegistration":true,
              "sections":[{"title":"Use","paragraphs":["p1",2],"bullets":["b1"]}]},
             {"slug":"cookies","version":"1","requiredForRegistration":false},
             {"slug":"","version":"1","requiredForRegistration":true},
-            "junk"]})");
-        const QList<core::LegalDocument> documents = core::requiredLegalDocuments(catalog);
+            "junk"]})"));
+        QVERIFY(catalog);
+        QCOMPARE(catalog->documents.size(), 2);
+        const QList<core::LegalDocument> documents = catalog->requiredForRegistration();
         QCOMPARE(documents.size(), 1);
         QCOMPARE(documents[0].slug, u"terms");
         QCOMPARE(documents[0].version, u"3");
@@ -200,8 +208,8 @@ private slots:
             return CannedResponse{200, R"({"user":{"id":"u1"},"accessToken":"a"})"};
         });
         core::AuthApi authApi(h.client);
-        const std::optional<core::ApiError> error = QCoro::waitFor(
-            failureOf(authApi.login(core::loginBody(QStringLiteral("ada"), QStringLiteral("pw")))));
+        const std::optional<core::ApiError> error =
+            QCoro::waitFor(failureOf(authApi.login({QStringLiteral("ada"), QStringLiteral("pw")})));
         const bool rejected = error && error->code == u"client.invalid_response" && !error->body;
         QVERIFY(rejected);
         QCOMPARE(h.server.requests()[0].json().toObject(),

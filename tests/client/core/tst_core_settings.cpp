@@ -1,5 +1,5 @@
-#include "client/core/SettingsFile.h"
-#include "client/core/SettingsStore.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
-#include "client/core/ApiError.h"
-#include "client/core/SingleFlight.h"
+#include "client/core/api/ApiError.h"
 #include "client/core/async/FireAndForget.h"
+#include "client/core/async/SingleFlight.h"
+#include "client/core/async/TurnCoalescer.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 using parlevo::core::SingleFlight;
+using parlevo::core::TurnCoalescer;
 
 Q_LOGGING_CATEGORY(lcDetachedTest, "parlevo.test.detached")
 
@@ -192,6 +194,63 @@ private slots:
         qInstallMessageHandler(previous);
         capturedLines = nullptr;
         QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{line});
+    }
+
+    // A burst of adds in one turn is one flush, on the next turn, with each
+    // key once.
+    void coalescerFlushesATurnsKeysOnce() {
+        QList<QSet<QString>> flushes;
+        TurnCoalescer<QString> coalescer([&](const QSet<QString>& keys) { flushes.append(keys); });
+        for (const char* key : {"s1", "s2", "s1", "s3", "s2"})
+            coalescer.add(QString::fromLatin1(key));
+        QVERIFY(coalescer.isPending());
+        QVERIFY(flushes.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes, (QList<QSet<QString>>{{"s1", "s2", "s3"}}));
+        QVERIFY(!coalescer.isPending());
+        // Nothing added, nothing flushed.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes.size(), 1);
+    }
+
+    // Keys added by the flush itself belong to the turn after it.
+    void addsDuringAFlushWaitForTheNextTurn() {
+        QList<QSet<int>> flushes;
+        std::unique_ptr<TurnCoalescer<int>> coalescer;
+        coalescer = std::make_unique<TurnCoalescer<int>>([&](const QSet<int>& keys) {
+            flushes.append(keys);
+            if (flushes.size() == 1) {
+                coalescer->add(7);
+                coalescer->add(8);
+            }
+        });
+        coalescer->add(1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes, (QList<QSet<int>>{{1}}));
+        QVERIFY(coalescer->isPending());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes, (QList<QSet<int>>{{1}, {7, 8}}));
+    }
+
+    // An owner that dies with keys pending is never called back; one that
+    // dies from inside the flush is not touched afterwards.
+    void anOwnerMayDieFirst() {
+        int flushes = 0;
+        auto coalescer = std::make_unique<TurnCoalescer<int>>([&](const QSet<int>&) { ++flushes; });
+        coalescer->add(1);
+        coalescer.reset();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes, 0);
+
+        coalescer = std::make_unique<TurnCoalescer<int>>([&](const QSet<int>& keys) {
+            flushes += keys.size();
+            coalescer.reset();
+        });
+        coalescer->add(1);
+        coalescer->add(2);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(flushes, 2);
+        QVERIFY(!coalescer);
     }
 };
 

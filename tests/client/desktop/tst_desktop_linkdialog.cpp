@@ -1,9 +1,9 @@
 #include "FakeDesktopHost.h"
-#include "client/core/I18n.h"
-#include "client/core/Localizer.h"
-#include "client/core/MessageCatalogue.h"
-#include "client/core/SettingsFile.h"
-#include "client/core/SettingsStore.h"
+#include "client/core/i18n/LocaleView.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/MessageCatalogue.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 #include "client/desktop/DesktopBridge.h"
 #include "client/desktop/ExternalLinkStore.h"
 
@@ -19,6 +19,7 @@
 
 Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_DesktopPlugin)
 
 using namespace parlevo;
@@ -47,7 +48,7 @@ class TestLinkDialog : public QObject {
     QTemporaryDir m_folder;
     std::unique_ptr<core::SettingsStore> m_settings;
     std::unique_ptr<core::Localizer> m_localizer;
-    std::unique_ptr<core::I18n> m_i18n;
+    std::unique_ptr<core::LocaleView> m_i18n;
     QQmlEngine m_engine;
 
     FakeDesktopHost* m_host = nullptr;
@@ -80,7 +81,7 @@ private slots:
         m_localizer =
             std::make_unique<core::Localizer>(core::MessageCatalogue::fromAssets(), *m_settings,
                                               [] { return std::optional<QString>("en-US"); });
-        m_i18n = std::make_unique<core::I18n>(*m_localizer);
+        m_i18n = std::make_unique<core::LocaleView>(*m_localizer);
         m_i18n->registerForQml();
         m_engine.addImportPath("qrc:/qt/qml");
     }

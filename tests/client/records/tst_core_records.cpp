@@ -1,3 +1,4 @@
+#include "client/core/api/ApiCatalogue.h"
 #include "client/core/records/ConversationRecords.h"
 #include "client/core/records/MessageRecords.h"
 #include "client/core/records/NotificationRecords.h"
@@ -7,6 +8,7 @@
 #include "client/core/records/UserRecords.h"
 #include "client/core/records/VoiceRecords.h"
 #include "tests/client/core/DevServiceProcess.h"
+#include "tests/client/core/HubHarness.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -388,6 +390,10 @@ const QMap<QString, Kind>& kinds() {
                                          "k1",
                                          "https://cdn.test/k1"});
 
+        k["attachmentAccess"] = kind(
+            "messages", R"({"url":"https://cdn.test/f?sig=1","expiresAt":"2030-01-01T00:00:00Z"})",
+            AttachmentAccess{"https://cdn.test/f?sig=1", "2030-01-01T00:00:00Z"});
+
         // Read states and voice.
         k["readState"] =
             kind("readStatesAndVoice",
@@ -551,6 +557,36 @@ void checkRow() {
     QVERIFY2(k.parses(expected), textOf(expected).constData());
     QVERIFY2(k.sameRecord(mutated, expected),
              (textOf(mutated) + " does not read like " + textOf(expected)).constData());
+}
+
+// The operation's value once it has run; none, with the reason logged, when
+// it failed.
+template <typename T>
+QCoro::Task<std::optional<T>> settled(QCoro::Task<T> task) {
+    try {
+        co_return co_await std::move(task);
+    } catch (const ApiError& error) {
+        qWarning() << "operation failed:" << error.code << error.status.value_or(0);
+    }
+    co_return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> valueOf(QCoro::Task<T> task) {
+    return QCoro::waitFor(settled(std::move(task)));
+}
+
+// How many records the operation read: the size of a list, 1 for a single
+// record; none when it failed.
+template <typename T>
+QCoro::Task<std::optional<qsizetype>> recordsRead(QCoro::Task<T> task) {
+    const std::optional<T> value = co_await settled(std::move(task));
+    if (!value)
+        co_return std::nullopt;
+    if constexpr (requires { value->size(); })
+        co_return qsizetype(value->size());
+    else
+        co_return qsizetype(1);
 }
 
 QStringList idsOf(const QList<Message>& messages) {
@@ -717,6 +753,9 @@ private Q_SLOTS:
         row("uploadSession", "address missing", "uploadUrl", "", "invalid");
         row("uploadSession", "object key missing", "objectKey", "", "invalid");
         row("uploadSession", "fields not an object", "fields", "[]", "");
+        row("attachmentAccess", "address missing", "url", "", "invalid");
+        row("attachmentAccess", "empty address", "url", R"("")", "invalid");
+        row("attachmentAccess", "empty expiry reads absent", "expiresAt", R"("")", "");
     }
     void messages() { checkRow(); }
 
@@ -1054,6 +1093,19 @@ private Q_SLOTS:
                                            << QByteArray(R"({"conversationId":"c1"})");
         QTest::newRow("read all") << NotificationReadMark::all().toJson()
                                   << QByteArray(R"({"markAll":true})");
+        QTest::newRow("registration")
+            << RegistrationDraft{"Ada.L", "  Ada L ", "ada@example.org", "pw", {{"terms", "2"}}}
+                   .toJson()
+            << QByteArray(R"({"username":"ada.l","displayName":"Ada L","email":"ada@example.org",
+                "password":"pw","acceptedLegalDocuments":[{"slug":"terms","version":"2"}]})");
+        QTest::newRow("registration without a display name")
+            << RegistrationDraft{"ada", "   ", "a@b.c", "pw", {}}.toJson()
+            << QByteArray(
+                   R"({"username":"ada","email":"a@b.c","password":"pw","acceptedLegalDocuments":[]})");
+        QTest::newRow("login") << LoginCredentials{"ada@b.c", "pw"}.toJson()
+                               << QByteArray(R"({"identifier":"ada@b.c","password":"pw"})");
+        QTest::newRow("command") << CommandInvocation{"cmd1", "6 sides"}.toJson()
+                                 << QByteArray(R"({"commandId":"cmd1","rawInput":"6 sides"})");
     }
     void requestBodies() {
         QFETCH(QJsonObject, body);
@@ -1062,18 +1114,40 @@ private Q_SLOTS:
     }
 
     // The development service writes what the records read and accepts what
-    // they write.
+    // they write, through the client's own operations.
     void initTestCase() {
         QVERIFY(m_service.start());
-        m_account = m_service.signUp(QStringLiteral("recorder"));
-        QVERIFY(!m_account.accessToken.isEmpty());
-        const auto created = m_service.call("POST", QStringLiteral("/api/servers"),
-                                            QJsonObject{{"name", "Records"}}, token());
-        QCOMPARE(created.status, 201);
-        const std::optional<Server> server = Server::fromJson(created.json);
+        m_client = std::make_unique<parlevo::test::HubHarness>(m_service.origin());
+        m_api = std::make_unique<ApiCatalogue>(m_client->api);
+
+        // A registration that accepts every document the catalogue requires.
+        const std::optional<LegalCatalog> catalog = valueOf(m_api->legalApi.getCatalog());
+        QVERIFY(catalog);
+        RegistrationDraft registration{
+            "Recorder", " Rec ", "recorder@example.test", "correct horse battery", {}};
+        for (const LegalDocument& document : catalog->requiredForRegistration())
+            registration.acceptedLegalDocuments.append({document.slug, document.version});
+        QVERIFY(!registration.acceptedLegalDocuments.isEmpty());
+        const std::optional<AuthResponse> registered =
+            valueOf(m_api->authApi.registerAccount(registration));
+        QVERIFY(registered);
+        QCOMPARE(registered->user.username, QStringLiteral("recorder"));
+        QCOMPARE(registered->user.displayName, QStringLiteral("Rec"));
+        const std::optional<AuthResponse> signedIn =
+            valueOf(m_api->authApi.login({"Recorder@example.test", "correct horse battery"}));
+        QVERIFY(signedIn);
+        QCOMPARE(signedIn->user.id, registered->user.id);
+        m_account = {signedIn->user.id, signedIn->accessToken, signedIn->refreshToken,
+                     signedIn->userJson};
+        m_client->signIn(m_account);
+
+        const std::optional<Server> server = valueOf(m_api->serverApi.create("Records"));
         QVERIFY(server);
         m_serverId = server->id;
-        for (const Channel& channel : recordsFromJson<Channel>(call("GET", "/channels").json)) {
+        const std::optional<QList<Channel>> channels =
+            valueOf(m_api->serverApi.getChannels(m_serverId));
+        QVERIFY(channels);
+        for (const Channel& channel : *channels) {
             if (channel.isText())
                 m_channelId = channel.id;
         }
@@ -1081,73 +1155,62 @@ private Q_SLOTS:
     }
 
     void serviceAnswers_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("kindName");
-        QTest::addColumn<bool>("list");
-        const auto add = [](const char* path, const char* kindName, bool list) {
-            QTest::newRow(path) << QString::fromLatin1(path) << QString::fromLatin1(kindName)
-                                << list;
-        };
-        add("/api/servers", "server", true);
-        add("/api/servers/{serverId}", "server", false);
-        add("/api/servers/{serverId}/channels", "channel", true);
-        add("/api/servers/{serverId}/channels/categories", "category", true);
-        add("/api/servers/{serverId}/members", "member", true);
-        add("/api/servers/{serverId}/members/directory", "directoryPage", false);
-        add("/api/servers/{serverId}/roles", "role", true);
-        add("/api/servers/{serverId}/read-states", "readState", true);
-        add("/api/servers/{serverId}/voice-state", "voiceChannelState", true);
-        add("/api/servers/{serverId}/channels/{channelId}/permissions", "override", true);
-        add("/api/channels/{channelId}/messages", "messagePage", false);
-        add("/api/channels/{channelId}/read-state", "readState", false);
-        add("/api/users/me", "sessionUser", false);
-        add("/api/users/{userId}/profile", "profileSummary", false);
-        add("/api/users/{userId}/note", "userNote", false);
-        add("/api/friends", "friendsOverview", false);
+        QTest::addColumn<int>("index");
+        const QList<ServiceRead> reads = serviceReads();
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            QTest::newRow(reads.at(i).name) << int(i);
     }
     void serviceAnswers() {
-        QFETCH(QString, path);
-        QFETCH(QString, kindName);
-        QFETCH(bool, list);
-        path.replace(QStringLiteral("{serverId}"), m_serverId)
-            .replace(QStringLiteral("{channelId}"), m_channelId)
-            .replace(QStringLiteral("{userId}"), m_account.id);
-        const auto reply = m_service.call("GET", path, {}, token());
+        QFETCH(int, index);
+        const ServiceRead read = serviceReads().at(index);
+        const std::optional<qsizetype> records = QCoro::waitFor(read.read());
+        QVERIFY(records);
+        // The same answer asked for as it is: no element of a list was skipped
+        // as malformed.
+        const auto reply = m_service.call("GET", read.path, {}, token());
         QCOMPARE(reply.status, 200);
-        const Kind k = kinds().value(kindName);
-        if (!list) {
-            QVERIFY2(k.parses(reply.json), textOf(reply.json).constData());
-            return;
-        }
-        QVERIFY(reply.json.isArray());
-        for (const QJsonValue& item : reply.json.toArray())
-            QVERIFY2(k.parses(item), textOf(item).constData());
+        QCOMPARE(*records, reply.json.isArray() ? reply.json.toArray().size() : qsizetype(1));
     }
 
     void serviceAcceptsBodies() {
-        // A channel created from a draft reads back as drafted.
-        auto reply =
-            call("POST", "/channels",
-                 ChannelDraft{"lobby", "Talk here", ChannelType::Voice, std::nullopt}.toJson());
-        QCOMPARE(reply.status, 201);
-        const std::optional<Channel> lobby = Channel::fromJson(reply.json);
+        ServerApi& servers = m_api->serverApi;
+
+        // A channel created from a draft reads back as drafted; an edit that
+        // names no topic clears it.
+        const std::optional<Channel> lobby = valueOf(servers.createChannel(
+            m_serverId, ChannelDraft{"lobby", "Talk here", ChannelType::Voice, std::nullopt}));
         QVERIFY(lobby);
         QCOMPARE(lobby->name, QStringLiteral("lobby"));
         QCOMPARE(lobby->topic, std::optional<QString>(QStringLiteral("Talk here")));
         QCOMPARE(lobby->type, ChannelType::Voice);
+        const std::optional<Channel> lounge =
+            valueOf(servers.updateChannel(m_serverId, lobby->id, "lounge", std::nullopt));
+        QVERIFY(lounge);
+        QCOMPARE(lounge->name, QStringLiteral("lounge"));
+        QVERIFY(!lounge->topic);
+
+        // A category made and renamed.
+        const std::optional<ChannelCategory> talk =
+            valueOf(servers.createCategory(m_serverId, "Talk"));
+        QVERIFY(talk);
+        const std::optional<ChannelCategory> chat =
+            valueOf(servers.updateCategory(m_serverId, talk->id, "Chat"));
+        QVERIFY(chat);
+        QCOMPARE(chat->id, talk->id);
+        QCOMPARE(chat->name, QStringLiteral("Chat"));
 
         // The layout of every category and channel, in the order read.
-        const auto categories =
-            recordsFromJson<ChannelCategory>(call("GET", "/channels/categories").json);
-        const auto channels = recordsFromJson<Channel>(call("GET", "/channels").json);
-        QVERIFY(channels.size() >= 2);
+        const auto categories = valueOf(servers.getChannelCategories(m_serverId));
+        const auto channels = valueOf(servers.getChannels(m_serverId));
+        QVERIFY(categories && channels);
+        QVERIFY(channels->size() >= 2);
         ChannelLayout layout;
-        for (const ChannelCategory& category : categories)
+        for (const ChannelCategory& category : *categories)
             layout.categories.append(CategoryPlacement{category.id, category.position});
-        for (qsizetype i = 0; i < channels.size(); ++i)
-            layout.channels.append(
-                ChannelPlacement{channels.at(i).id, std::nullopt, int(i) + int(categories.size())});
-        QCOMPARE(call("PUT", "/channels/layout", layout.toJson()).status, 204);
+        for (qsizetype i = 0; i < channels->size(); ++i)
+            layout.channels.append(ChannelPlacement{channels->at(i).id, std::nullopt,
+                                                    int(i) + int(categories->size())});
+        QVERIFY(parlevo::test::run(servers.reorderChannelLayout(m_serverId, layout)));
 
         // Overrides go out without ids and come back as sent.
         const QList<PermissionOverride> rules{
@@ -1158,88 +1221,173 @@ private Q_SLOTS:
              {"ViewChannel"},
              {"Connect"}},
             {"", OverrideTarget::Member, std::nullopt, m_account.id, {"Speak"}, {}}};
-        const QString permissions = QStringLiteral("/channels/%1/permissions").arg(lobby->id);
-        QCOMPARE(call("PUT", permissions, permissionOverridesToJson(rules)).status, 204);
-        QList<PermissionOverride> stored =
-            recordsFromJson<PermissionOverride>(call("GET", permissions).json);
-        QCOMPARE(stored.size(), 2);
-        for (PermissionOverride& rule : stored) {
+        QVERIFY(
+            parlevo::test::run(servers.replaceChannelPermissions(m_serverId, lobby->id, rules)));
+        std::optional<QList<PermissionOverride>> stored =
+            valueOf(servers.getChannelPermissions(m_serverId, lobby->id));
+        QVERIFY(stored);
+        QCOMPARE(stored->size(), 2);
+        for (PermissionOverride& rule : *stored) {
             QVERIFY(!rule.id.isEmpty());
             rule.id.clear();
         }
-        std::sort(stored.begin(), stored.end(),
+        std::sort(stored->begin(), stored->end(),
                   [](const auto& a, const auto& b) { return a.targetType < b.targetType; });
-        QCOMPARE(stored, rules);
+        QCOMPARE(*stored, rules);
 
-        // A role edited from its draft.
-        reply = call("POST", "/roles", QJsonObject());
-        const std::optional<Role> role = Role::fromJson(reply.json);
+        // A role made of the service's defaults, then edited from its draft.
+        const std::optional<Role> role = valueOf(servers.createRole(m_serverId));
         QVERIFY(role);
         RoleDraft draft = RoleDraft::fromRole(*role);
         draft.name = QStringLiteral("Mods");
         draft.colorHex = QStringLiteral("#E67E22");
         draft.permissions = {QStringLiteral("KickMembers")};
-        reply = call("PATCH", "/roles/" + role->id, draft.toJson());
-        QCOMPARE(reply.status, 200);
-        const std::optional<Role> edited = Role::fromJson(reply.json);
+        const std::optional<Role> edited = valueOf(servers.updateRole(m_serverId, role->id, draft));
         QVERIFY(edited);
         QCOMPARE(RoleDraft::fromRole(*edited), draft);
 
-        // A message draft with a reply comes back as a message of its channel.
-        const QString messages = QStringLiteral("/api/channels/%1/messages").arg(m_channelId);
-        reply = m_service.call("POST", messages, MessageDraft{.content = "first"}.toChannelJson(),
-                               token());
-        QCOMPARE(reply.status, 201);
-        const std::optional<Message> first = Message::fromJson(reply.json);
+        // The server renamed, and the own mention preference.
+        const std::optional<Server> renamed = valueOf(servers.update(m_serverId, "Records II"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->name, QStringLiteral("Records II"));
+        QCOMPARE(valueOf(servers.updateOwnMentionPreference(m_serverId, false)),
+                 std::optional<MentionPreference>(MentionPreference{m_account.id, false}));
+
+        // A message draft with a reply comes back as a message of its channel,
+        // and the read position moves to it.
+        const std::optional<Message> first =
+            valueOf(m_api->messageApi.send(m_channelId, MessageDraft{.content = "first"}));
         QVERIFY(first);
         const LinkPreview preview{"https://example.org", "Example", std::nullopt, std::nullopt,
                                   std::nullopt};
-        reply = m_service.call("POST", messages,
-                               MessageDraft{"second", first->id, {}, preview, true}.toChannelJson(),
-                               token());
-        QCOMPARE(reply.status, 201);
-        const std::optional<Message> second = Message::fromJson(reply.json);
+        const std::optional<Message> second = valueOf(m_api->messageApi.send(
+            m_channelId, MessageDraft{"second", first->id, {}, preview, true}));
         QVERIFY(second);
         QCOMPARE(second->channelId, m_channelId);
         QCOMPARE(second->content, QStringLiteral("second"));
         QVERIFY(second->replyTo);
         QCOMPARE(second->replyTo->content, QStringLiteral("first"));
+        const std::optional<ReadStateSnapshot> read =
+            valueOf(m_api->messageApi.updateReadState(m_channelId, second->id));
+        QVERIFY(read);
+        QCOMPARE(read->channelId, m_channelId);
+        QCOMPARE(read->lastReadMessageId, std::optional<QString>(second->id));
 
-        // The own record after a profile update.
-        reply = m_service.call(
-            "PATCH", QStringLiteral("/api/users/me"),
-            ProfileUpdate{PresenceStatus::Idle, QStringLiteral("Recorder"), false}.toJson(),
-            token());
-        QCOMPARE(reply.status, 200);
-        const std::optional<SessionUser> me = SessionUser::fromJson(reply.json);
+        // The own record after a profile update, and a note.
+        const std::optional<SessionUser> me = valueOf(m_api->userApi.updateMe(
+            ProfileUpdate{PresenceStatus::Idle, QStringLiteral("Recorder"), false}));
         QVERIFY(me);
         QCOMPARE(me->status, PresenceStatus::Idle);
         QCOMPARE(me->displayName, QStringLiteral("Recorder"));
         QVERIFY(!me->allowDirectMessagesFromNonFriends);
+        QCOMPARE(valueOf(m_api->userApi.saveNote(m_account.id, "likes tea")),
+                 std::optional<UserNote>(UserNote{"likes tea"}));
 
         // Every shape of a read mark.
         for (const NotificationReadMark& mark :
              {NotificationReadMark::notifications({QStringLiteral("n1")}),
               NotificationReadMark::channel(m_channelId), NotificationReadMark::conversation("c1"),
               NotificationReadMark::all()})
-            QCOMPARE(
-                m_service
-                    .call("POST", QStringLiteral("/api/notifications/read"), mark.toJson(), token())
-                    .status,
-                200);
+            QVERIFY(parlevo::test::run(m_api->notificationApi.markRead(mark)));
     }
 
 private:
-    using Reply = parlevo::test::DevServiceProcess::Reply;
+    // One answer of the service read by a client operation: how many records
+    // it gave (1 for a single record), none when it failed; and the path that
+    // gives the same answer.
+    struct ServiceRead {
+        const char* name;
+        QString path;
+        std::function<QCoro::Task<std::optional<qsizetype>>()> read;
+    };
 
-    QString token() const { return m_account.accessToken; }
-    // A request under the test server.
-    Reply call(const QByteArray& method, const QString& path, const QJsonValue& body = {}) {
-        return m_service.call(method, QStringLiteral("/api/servers/%1%2").arg(m_serverId, path),
-                              body, token());
+    QList<ServiceRead> serviceReads() const {
+        ApiCatalogue& a = *m_api;
+        const QString s = m_serverId;
+        const QString ch = m_channelId;
+        const QString me = m_account.id;
+        const QString server = QStringLiteral("/api/servers/") + s;
+        return {
+            {"servers", "/api/servers",
+             [&a] {
+                 return recordsRead(a.serverApi.getAll());
+             }},
+            {"server", server,
+             [&a, s] {
+                 return recordsRead(a.serverApi.getServer(s));
+             }},
+            {"channels", server + "/channels",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getChannels(s));
+             }},
+            {"categories", server + "/channels/categories",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getChannelCategories(s));
+             }},
+            {"members", server + "/members",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getMembers(s));
+             }},
+            {"member directory", server + "/members/directory",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getMemberDirectoryPage(s));
+             }},
+            {"roles", server + "/roles",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getRoles(s));
+             }},
+            {"read states", server + "/read-states",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getChannelReadStates(s));
+             }},
+            {"voice state", server + "/voice-state",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getVoiceState(s));
+             }},
+            {"commands", server + "/commands",
+             [&a, s] {
+                 return recordsRead(a.serverApi.getCommands(s));
+             }},
+            {"channel permissions", server + "/channels/" + ch + "/permissions",
+             [&a, s, ch] {
+                 return recordsRead(a.serverApi.getChannelPermissions(s, ch));
+             }},
+            {"messages", "/api/channels/" + ch + "/messages",
+             [&a, ch] {
+                 return recordsRead(a.messageApi.getMessages(ch));
+             }},
+            {"read state", "/api/channels/" + ch + "/read-state",
+             [&a, ch] {
+                 return recordsRead(a.messageApi.getReadState(ch));
+             }},
+            {"own user", "/api/users/me",
+             [&a] {
+                 return recordsRead(a.userApi.getMe());
+             }},
+            {"profile", "/api/users/" + me + "/profile",
+             [&a, me] {
+                 return recordsRead(a.userApi.getProfileSummary(me));
+             }},
+            {"note", "/api/users/" + me + "/note",
+             [&a, me] {
+                 return recordsRead(a.userApi.getNote(me));
+             }},
+            {"friends", "/api/friends",
+             [&a] {
+                 return recordsRead(a.friendsApi.getOverview());
+             }},
+            {"conversations", "/api/conversations",
+             [&a] {
+                 return recordsRead(a.conversationApi.getAll());
+             }},
+        };
     }
 
+    QString token() const { return m_account.accessToken; }
+
     parlevo::test::DevServiceProcess m_service;
+    std::unique_ptr<parlevo::test::HubHarness> m_client;
+    std::unique_ptr<ApiCatalogue> m_api;
     parlevo::test::DevServiceProcess::Account m_account;
     QString m_serverId;
     QString m_channelId;
