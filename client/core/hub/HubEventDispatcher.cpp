@@ -1,7 +1,7 @@
 #include "client/core/hub/HubEventDispatcher.h"
 
 #include "client/core/Logging.h"
-#include "client/core/api/ApiError.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "client/core/session/SessionStore.h"
@@ -12,17 +12,7 @@
 #include <utility>
 
 namespace parlevo::core {
-namespace {
-
-QCoro::Task<> ignoringFailures(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (const ApiError&) {
-    } catch (const SessionEnded&) {
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 template <typename Event, typename Argument>
 bool HubEventDispatcher::relay(const QJsonValue& payload,
@@ -307,12 +297,14 @@ void HubEventDispatcher::onServerBanState(const MemberBanState& state) {
 void HubEventDispatcher::loseServer(const QString& serverId) {
     // The hub group is left here; the stores that list the server listen
     // for serverLost.
-    ignoringFailures(m_hub.leaveServer(serverId));
+    fireAndForget(m_hub.leaveServer(serverId), lcHubEvents,
+                  "[signalr] leaving a lost server's group");
     emit serverLost(serverId);
 }
 
 void HubEventDispatcher::revokePlatformAccess() {
-    ignoringFailures(m_session.logout());
+    fireAndForget(m_session.logout(), lcHubEvents,
+                  "[signalr] signing out after access was revoked");
 }
 
 } // namespace parlevo::core
