@@ -6,6 +6,7 @@
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
 #include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/servers/MemberListModel.h"
 #include "client/core/AppContext.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
@@ -19,6 +20,7 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     , m_context(context)
     , m_servers(std::make_unique<ServerStore>())
     , m_channelTree(std::make_unique<ChannelTreeModel>())
+    , m_members(std::make_unique<MemberListModel>(*m_servers))
     , m_navigation(std::make_unique<NavigationStore>()) {
     showActiveServerInTree();
     m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
@@ -69,9 +71,10 @@ void ChatContext::showActiveServerInTree() {
 }
 
 std::unique_ptr<Workspace> ChatContext::createWorkspace() {
-    return std::make_unique<Workspace>(Workspace::Services{
-        m_context.api(), m_context.hub(), m_context.hubEvents(), m_context.realtime(),
-        m_context.session(), m_context.localizer(), *m_servers, *m_navigation, *m_channelTree});
+    return std::make_unique<Workspace>(
+        Workspace::Services{m_context.api(), m_context.hub(), m_context.hubEvents(),
+                            m_context.realtime(), m_context.session(), m_context.localizer(),
+                            *m_servers, *m_navigation, *m_channelTree, *m_members});
 }
 
 void ChatContext::attach(core::ApplicationRoot& root) {

@@ -14,6 +14,7 @@ namespace parlevo::chat {
 
 class ChannelTreeModel;
 class InviteOpener;
+class MemberListModel;
 class NavigationStore;
 class ServerStore;
 class Workspace;
@@ -38,6 +39,8 @@ public:
     ServerStore& servers() const { return *m_servers; }
     // The open server's channel sidebar.
     ChannelTreeModel& channelTree() const { return *m_channelTree; }
+    // The open server's members.
+    MemberListModel& members() const { return *m_members; }
     NavigationStore& navigation() const { return *m_navigation; }
     InviteOpener& invites() const { return *m_invites; }
 
@@ -47,6 +50,7 @@ private:
     core::AppContext& m_context;
     std::unique_ptr<ServerStore> m_servers;
     std::unique_ptr<ChannelTreeModel> m_channelTree;
+    std::unique_ptr<MemberListModel> m_members;
     std::unique_ptr<NavigationStore> m_navigation;
     std::unique_ptr<InviteOpener> m_invites;
     core::ApplicationRoot* m_root = nullptr;

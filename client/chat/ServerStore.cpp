@@ -191,15 +191,23 @@ void ServerStore::setStructure(const QString& serverId, QList<ChannelCategory> c
 }
 
 void ServerStore::setMembers(const QString& serverId, QList<ServerMember> members) {
+    if (m_members.contains(serverId) && m_members.value(serverId) == members)
+        return;
     m_members.insert(serverId, std::move(members));
+    emit membersChanged(serverId);
 }
 
 void ServerStore::updateMemberStatus(const QString& userId, PresenceStatus status) {
-    for (QList<ServerMember>& members : m_members) {
-        for (ServerMember& member : members) {
-            if (member.userId == userId)
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        bool changed = false;
+        for (ServerMember& member : it.value()) {
+            if (member.userId == userId && member.status != status) {
                 member.status = status;
+                changed = true;
+            }
         }
+        if (changed)
+            emit membersChanged(it.key());
     }
 }
 

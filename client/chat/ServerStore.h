@@ -76,6 +76,8 @@ signals:
     void activeChannelChanged();
     // The server's channels or categories.
     void channelsChanged(const QString& serverId);
+    // The server's cached member list.
+    void membersChanged(const QString& serverId);
 
 private:
     int rowOf(const QString& serverId) const;

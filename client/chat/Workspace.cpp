@@ -2,6 +2,7 @@
 
 #include "client/chat/ChatLogging.h"
 #include "client/chat/ConversationSelection.h"
+#include "client/chat/InboxTexts.h"
 #include "client/chat/LatencyView.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
@@ -42,6 +43,7 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_servers(services.servers)
     , m_navigation(services.navigation)
     , m_channelTree(services.channelTree)
+    , m_members(services.members)
     , m_latency(std::make_unique<LatencyView>(services.realtime))
     , m_structure(std::make_unique<ServerStructureLoader>(services.api.serverApi, services.servers,
                                                           services.hubEvents))
@@ -56,6 +58,8 @@ Workspace::Workspace(Services services, QObject* parent)
     connect(&m_session, &core::SessionStore::userChanged, this, &Workspace::userChanged);
     // The initial is upper-cased by the interface language's rules.
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::userChanged);
+    connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::inboxTextsChanged);
+    connect(this, &Workspace::countsChanged, this, &Workspace::inboxTextsChanged);
 }
 
 Workspace::~Workspace() {
@@ -265,6 +269,17 @@ void Workspace::openChannel(const QString& channelId) {
     if (channel->isText())
         m_servers.setActiveTextChannel(channel->id);
     m_servers.setActiveChannel(channel->id);
+}
+
+QString Workspace::inboxTitle() const {
+    const CatalogueText text = chat::inboxTitle(conversationCount());
+    return m_localizer.translate(text.key, text.parameters);
+}
+
+QString Workspace::inboxSummary() const {
+    // Voice in conversations is not counted until conversation rooms exist.
+    const CatalogueText text = chat::inboxSummary(conversationCount(), 0);
+    return m_localizer.translate(text.key, text.parameters);
 }
 
 QString Workspace::unreadNotificationBadge() const {

@@ -27,6 +27,7 @@ namespace parlevo::chat {
 class ChannelTreeModel;
 class InviteMemberCache;
 class LatencyView;
+class MemberListModel;
 class NavigationStore;
 class ServerStore;
 class ServerStructureLoader;
@@ -41,10 +42,12 @@ class Workspace : public QObject {
     QML_UNCREATABLE("The workspace exists while a user is signed in.")
     Q_MOC_INCLUDE("client/chat/LatencyView.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelTreeModel.h")
+    Q_MOC_INCLUDE("client/chat/servers/MemberListModel.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
     Q_PROPERTY(parlevo::chat::ChannelTreeModel* channelTree READ channelTree CONSTANT)
+    Q_PROPERTY(parlevo::chat::MemberListModel* members READ members CONSTANT)
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
@@ -55,6 +58,8 @@ class Workspace : public QObject {
     Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY countsChanged)
     Q_PROPERTY(QString unreadNotificationBadge READ unreadNotificationBadge NOTIFY countsChanged)
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY countsChanged)
+    Q_PROPERTY(QString inboxTitle READ inboxTitle NOTIFY inboxTextsChanged)
+    Q_PROPERTY(QString inboxSummary READ inboxSummary NOTIFY inboxTextsChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userInitial READ userInitial NOTIFY userChanged)
 
@@ -78,6 +83,7 @@ public:
         ServerStore& servers;
         NavigationStore& navigation;
         ChannelTreeModel& channelTree;
+        MemberListModel& members;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);
@@ -90,6 +96,7 @@ public:
     QObject* serversObject() const;
     QObject* navigationObject() const;
     ChannelTreeModel* channelTree() const { return &m_channelTree; }
+    MemberListModel* members() const { return &m_members; }
     LatencyView* latency() const { return m_latency.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
@@ -103,6 +110,9 @@ public:
     int unreadNotificationCount() const { return m_unreadNotificationCount; }
     QString unreadNotificationBadge() const;
     int conversationCount() const { return static_cast<int>(m_conversations.size()); }
+    // In the interface language.
+    QString inboxTitle() const;
+    QString inboxSummary() const;
     const QList<core::ConversationSummary>& conversations() const { return m_conversations; }
     QString userName() const;
     QString userInitial() const;
@@ -121,6 +131,8 @@ signals:
     void loadingChanged();
     // The unread notification and conversation counts.
     void countsChanged();
+    // The inbox texts: with the conversation count or the language.
+    void inboxTextsChanged();
     void layoutChanged();
     void userChanged();
 
@@ -139,6 +151,7 @@ private:
     ServerStore& m_servers;
     NavigationStore& m_navigation;
     ChannelTreeModel& m_channelTree;
+    MemberListModel& m_members;
     std::unique_ptr<LatencyView> m_latency;
     std::unique_ptr<ServerStructureLoader> m_structure;
     std::unique_ptr<InviteMemberCache> m_inviteMembers;

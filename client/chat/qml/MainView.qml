@@ -50,9 +50,7 @@ Rectangle {
                 visible: view.workspace.region === Workspace.Friends
                 kicker: I18n.t("social.inbox.kicker")
                 title: I18n.t("social.inbox.title")
-                body: view.workspace.conversationCount > 0
-                      ? I18n.t("social.inbox.subtitle", { "count": view.workspace.conversationCount, "activeCount": 0 })
-                      : I18n.t("social.inbox.noConversationsBody")
+                body: view.workspace.inboxSummary
             }
         }
 
@@ -99,8 +97,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: view.workspace.region === Workspace.Friends
                 kicker: I18n.t("social.inbox.kicker")
-                title: view.workspace.conversationCount > 0 ? I18n.t("social.inbox.title")
-                                                             : I18n.t("social.inbox.noConversationsTitle")
+                title: view.workspace.inboxTitle
                 body: I18n.t("social.inbox.noConversationsBody")
             }
             Placeholder {

@@ -26,12 +26,15 @@ QCoro::Task<QList<Channel>> ServerStructureLoader::load(QString serverId) {
     QCoro::Task<Server> serverLoad = m_api.getServer(serverId);
     QCoro::Task<QList<ChannelCategory>> categoriesLoad = m_api.getChannelCategories(serverId);
     QCoro::Task<QList<Channel>> channelsLoad = m_api.getChannels(serverId);
+    QCoro::Task<QList<ServerMember>> membersLoad = m_api.getMembers(serverId);
     const Server server = co_await serverLoad;
     QList<ChannelCategory> categories = co_await categoriesLoad;
     QList<Channel> channels = co_await channelsLoad;
+    QList<ServerMember> members = co_await membersLoad;
     if (self) {
         m_servers.updateServer(server);
         m_servers.setStructure(serverId, std::move(categories), channels);
+        m_servers.setMembers(serverId, std::move(members));
     }
     co_return channels;
 }

@@ -21,8 +21,8 @@ namespace parlevo::chat {
 
 class ServerStore;
 
-// A server's structure (the server record, its categories and channels)
-// fetched into the server store, on demand and again whenever the hub says
+// A server's structure (the server record, its categories, channels and
+// members) fetched into the server store, on demand and again whenever the hub says
 // it changed.
 class ServerStructureLoader : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "client/chat/ChannelContent.h"
 #include "client/chat/ConversationSelection.h"
+#include "client/chat/InboxTexts.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/servers/MemberListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -126,6 +128,78 @@ private slots:
             QCOMPARE(store.data(b, chat::ServerStore::IdRole).toString(), "b");
         else
             QVERIFY(!b.isValid());
+    }
+
+    // The open server's members follow the store by rows: presence changes
+    // touch one row and one role, a refreshed list is merged, another server
+    // replaces the rows.
+    void memberListFollowsTheOpenServer() {
+        const auto member = [](const QString& id, const QString& nickname = {}) {
+            QJsonObject object{{"userId", id},
+                               {"username", id},
+                               {"displayName", id.toUpper()},
+                               {"status", "online"}};
+            if (!nickname.isEmpty())
+                object.insert("nickname", nickname);
+            return *core::ServerMember::fromJson(object);
+        };
+        chat::ServerStore store;
+        chat::MemberListModel members(store);
+        QAbstractItemModelTester tester(&members,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        store.setServers({server("s1"), server("s2")});
+        store.setMembers("s1", {member("ada", "Countess"), member("bob")});
+        store.setMembers("s2", {member("eve")});
+        QCOMPARE(members.rowCount(), 0);
+
+        store.setActiveServer("s1");
+        QCOMPARE(members.rowCount(), 2);
+        QCOMPARE(members.index(0).data(chat::MemberListModel::NameRole).toString(), "Countess");
+        QCOMPARE(members.index(1).data(chat::MemberListModel::NameRole).toString(), "BOB");
+
+        QSignalSpy resets(&members, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&members, &QAbstractItemModel::dataChanged);
+        store.updateMemberStatus("bob", core::PresenceStatus::Dnd);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(),
+                 QList<int>{chat::MemberListModel::PresenceRole});
+        QCOMPARE(members.index(1).data(chat::MemberListModel::PresenceRole).toInt(),
+                 int(chat::MemberListModel::Presence::Dnd));
+
+        store.setMembers("s1", {member("bob"), member("cy"), member("ada", "Countess")});
+        QCOMPARE(members.rowCount(), 3);
+        QCOMPARE(members.index(0).data(chat::MemberListModel::UserIdRole).toString(), "bob");
+        QCOMPARE(resets.size(), 0);
+
+        store.setActiveServer("s2");
+        QCOMPARE(members.rowCount(), 1);
+        QCOMPARE(members.index(0).data(chat::MemberListModel::UserIdRole).toString(), "eve");
+    }
+
+    void inboxTextsFollowTheCount_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("none") << 0 << "social.inbox.noConversationsTitle"
+                              << "social.inbox.noConversationsBody";
+        QTest::newRow("one") << 1 << "social.inbox.title"
+                             << "social.inbox.subtitle";
+        QTest::newRow("negative reads as none") << -1 << "social.inbox.noConversationsTitle"
+                                                << "social.inbox.noConversationsBody";
+    }
+
+    void inboxTextsFollowTheCount() {
+        QFETCH(int, count);
+        QFETCH(QString, title);
+        QFETCH(QString, summary);
+        QCOMPARE(chat::inboxTitle(count).key, title);
+        const chat::CatalogueText text = chat::inboxSummary(count, 2);
+        QCOMPARE(text.key, summary);
+        if (count > 0)
+            QCOMPARE(text.parameters, (QVariantMap{{"count", count}, {"activeCount", 2}}));
+        else
+            QVERIFY(text.parameters.isEmpty());
     }
 
     void serverInitials_data() {
