@@ -7,11 +7,14 @@
 #include "client/chat/Workspace.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/MemberListModel.h"
+#include "client/chat/servers/ReadStateStore.h"
+#include "client/chat/servers/ServerEventRouter.h"
 #include "client/core/AppContext.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
 #include "client/core/i18n/Localizer.h"
 #include "client/core/session/LogoutSequence.h"
+#include "client/core/session/SessionStore.h"
 
 namespace parlevo::chat {
 
@@ -21,25 +24,39 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     , m_servers(std::make_unique<ServerStore>())
     , m_channelTree(std::make_unique<ChannelTreeModel>())
     , m_members(std::make_unique<MemberListModel>(*m_servers))
+    , m_readStates(std::make_unique<ReadStateStore>())
     , m_navigation(std::make_unique<NavigationStore>()) {
     showActiveServerInTree();
+    countUnreadMessages();
     m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
         return m_root ? qobject_cast<Workspace*>(m_root->workspace()) : nullptr;
     });
-    connect(&context.hubEvents(), &core::HubEventDispatcher::serverLost, m_servers.get(),
-            &ServerStore::removeServer);
-    // The user's own entries follow the presence the hub publishes.
-    connect(&context.hub(), &core::HubClient::ownMemberStatus, m_servers.get(),
-            [servers = m_servers.get()](const QString& userId, const QString& status) {
-                servers->updateMemberStatus(userId, core::presenceFromJson(status));
-            });
+    m_serverEvents = std::make_unique<ServerEventRouter>(context.hubEvents(), context.hub(),
+                                                         context.session(), *m_servers);
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
+        m_readStates->reset();
         m_navigation->reset();
     });
 }
 
 ChatContext::~ChatContext() = default;
+
+void ChatContext::countUnreadMessages() {
+    ReadStateStore& readStates = *m_readStates;
+    core::SessionStore& session = m_context.session();
+    connect(&m_context.hubEvents(), &core::HubEventDispatcher::messageCreated, &readStates,
+            [&readStates, &session](const core::Message& message) {
+                const QString me = session.user() ? session.user()->id : QString();
+                if (readStates.countsAsUnread(message.channelId, message.authorId, me))
+                    readStates.incrementFromMessage(message.channelId, message.id,
+                                                    message.createdAt);
+            });
+    ChannelTreeModel& tree = *m_channelTree;
+    tree.setUnreadSource(
+        [&readStates](const QString& channelId) { return readStates.count(channelId); });
+    connect(&readStates, &ReadStateStore::countChanged, &tree, &ChannelTreeModel::unreadChanged);
+}
 
 void ChatContext::showActiveServerInTree() {
     ServerStore& servers = *m_servers;
@@ -74,7 +91,7 @@ std::unique_ptr<Workspace> ChatContext::createWorkspace() {
     return std::make_unique<Workspace>(
         Workspace::Services{m_context.api(), m_context.hub(), m_context.hubEvents(),
                             m_context.realtime(), m_context.session(), m_context.localizer(),
-                            *m_servers, *m_navigation, *m_channelTree, *m_members});
+                            *m_servers, *m_navigation, *m_channelTree, *m_members, *m_readStates});
 }
 
 void ChatContext::attach(core::ApplicationRoot& root) {

@@ -15,6 +15,8 @@ namespace parlevo::chat {
 class ChannelTreeModel;
 class InviteOpener;
 class MemberListModel;
+class ReadStateStore;
+class ServerEventRouter;
 class NavigationStore;
 class ServerStore;
 class Workspace;
@@ -41,18 +43,22 @@ public:
     ChannelTreeModel& channelTree() const { return *m_channelTree; }
     // The open server's members.
     MemberListModel& members() const { return *m_members; }
+    ReadStateStore& readStates() const { return *m_readStates; }
     NavigationStore& navigation() const { return *m_navigation; }
     InviteOpener& invites() const { return *m_invites; }
 
 private:
     void showActiveServerInTree();
+    void countUnreadMessages();
 
     core::AppContext& m_context;
     std::unique_ptr<ServerStore> m_servers;
     std::unique_ptr<ChannelTreeModel> m_channelTree;
     std::unique_ptr<MemberListModel> m_members;
+    std::unique_ptr<ReadStateStore> m_readStates;
     std::unique_ptr<NavigationStore> m_navigation;
     std::unique_ptr<InviteOpener> m_invites;
+    std::unique_ptr<ServerEventRouter> m_serverEvents;
     core::ApplicationRoot* m_root = nullptr;
 };
 

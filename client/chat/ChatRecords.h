@@ -9,9 +9,12 @@ namespace parlevo::chat {
 using core::Channel;
 using core::ChannelCategory;
 using core::ChannelType;
+using core::MemberDirectoryPage;
 using core::PresenceStatus;
 using core::recordsFromJson;
+using core::Role;
 using core::Server;
+using core::ServerCommand;
 using core::ServerMember;
 
 } // namespace parlevo::chat

@@ -1,5 +1,7 @@
 #include "client/chat/ServerStore.h"
 
+#include <QSet>
+
 #include <utility>
 
 namespace parlevo::chat {
@@ -126,6 +128,10 @@ void ServerStore::removeServer(const QString& serverId) {
     m_channels.remove(serverId);
     m_categories.remove(serverId);
     m_members.remove(serverId);
+    m_directories.remove(serverId);
+    m_roles.remove(serverId);
+    m_commands.remove(serverId);
+    m_voiceStates.remove(serverId);
     emit countChanged();
     emit serversChanged();
     if (m_activeServerId == serverId) {
@@ -197,18 +203,116 @@ void ServerStore::setMembers(const QString& serverId, QList<ServerMember> member
     emit membersChanged(serverId);
 }
 
-void ServerStore::updateMemberStatus(const QString& userId, PresenceStatus status) {
-    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
-        bool changed = false;
-        for (ServerMember& member : it.value()) {
-            if (member.userId == userId && member.status != status) {
-                member.status = status;
-                changed = true;
-            }
+void ServerStore::changeMember(const QString& serverId, const QString& userId,
+                               const std::function<bool(ServerMember&)>& change) {
+    QSet<QString> changed;
+    const auto apply = [&](const QString& server, QList<ServerMember>& members) {
+        if (!serverId.isEmpty() && server != serverId)
+            return;
+        for (ServerMember& member : members) {
+            if (member.userId == userId && change(member))
+                changed.insert(server);
         }
-        if (changed)
-            emit membersChanged(it.key());
+    };
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        apply(it.key(), it.value());
+    for (auto it = m_directories.begin(); it != m_directories.end(); ++it)
+        apply(it.key(), it.value().members);
+    for (const QString& server : changed)
+        emit membersChanged(server);
+}
+
+void ServerStore::updateMemberStatus(const QString& userId, PresenceStatus status) {
+    changeMember({}, userId, [status](ServerMember& member) {
+        return std::exchange(member.status, status) != status;
+    });
+}
+
+void ServerStore::updateMemberProfile(const QString& userId, const QString& displayName,
+                                      const std::optional<QString>& avatarUrl,
+                                      const std::optional<QString>& username) {
+    changeMember({}, userId, [&](ServerMember& member) {
+        const ServerMember before = member;
+        member.displayName = displayName;
+        member.avatarUrl = avatarUrl;
+        if (username)
+            member.username = *username;
+        return !(member == before);
+    });
+}
+
+void ServerStore::updateMemberMute(const QString& serverId, const QString& userId, bool isMuted) {
+    changeMember(serverId, userId, [isMuted](ServerMember& member) {
+        return std::exchange(member.isMuted, isMuted) != isMuted;
+    });
+}
+
+void ServerStore::updateMemberTextMute(const QString& serverId, const QString& userId,
+                                       bool isTextMuted) {
+    changeMember(serverId, userId, [isTextMuted](ServerMember& member) {
+        return std::exchange(member.isTextMuted, isTextMuted) != isTextMuted;
+    });
+}
+
+void ServerStore::updateMemberTimeout(const QString& serverId, const QString& userId,
+                                      const std::optional<QString>& timedOutUntil) {
+    changeMember(serverId, userId, [&timedOutUntil](ServerMember& member) {
+        return std::exchange(member.timedOutUntil, timedOutUntil) != timedOutUntil;
+    });
+}
+
+void ServerStore::updateMemberRoles(const QString& serverId, const QString& userId,
+                                    QStringList roleIds) {
+    changeMember(serverId, userId, [&roleIds](ServerMember& member) {
+        return std::exchange(member.roleIds, roleIds) != roleIds;
+    });
+}
+
+void ServerStore::setMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page) {
+    MemberDirectory& directory = m_directories[serverId];
+    directory.members = std::move(page.members);
+    directory.nextCursor = std::move(page.nextCursor);
+    emit membersChanged(serverId);
+}
+
+void ServerStore::appendMemberDirectoryPage(const QString& serverId,
+                                            const MemberDirectoryPage& page) {
+    MemberDirectory& directory = m_directories[serverId];
+    QHash<QString, qsizetype> rows;
+    for (qsizetype row = 0; row < directory.members.size(); ++row)
+        rows.insert(directory.members.at(row).userId, row);
+    for (const ServerMember& member : page.members) {
+        if (const auto it = rows.constFind(member.userId); it != rows.constEnd()) {
+            directory.members[*it] = member;
+        } else {
+            rows.insert(member.userId, directory.members.size());
+            directory.members.append(member);
+        }
     }
+    directory.nextCursor = page.nextCursor;
+    emit membersChanged(serverId);
+}
+
+void ServerStore::setMemberDirectoryLoading(const QString& serverId, bool loading) {
+    m_directories[serverId].loading = loading;
+}
+
+void ServerStore::setRoles(const QString& serverId, QList<core::Role> roles) {
+    if (m_roles.contains(serverId) && m_roles.value(serverId) == roles)
+        return;
+    m_roles.insert(serverId, std::move(roles));
+    emit rolesChanged(serverId);
+}
+
+void ServerStore::setCommands(const QString& serverId, QList<ServerCommand> commands) {
+    m_commands.insert(serverId, std::move(commands));
+}
+
+void ServerStore::setVoiceStates(const QString& serverId, QList<core::VoiceChannelState> states) {
+    if (m_voiceStates.contains(serverId) && m_voiceStates.value(serverId) == states)
+        return;
+    m_voiceStates.insert(serverId, std::move(states));
+    emit voiceStatesChanged(serverId);
 }
 
 void ServerStore::setActive(std::optional<QString>& field, std::optional<QString> value) {
@@ -234,6 +338,10 @@ void ServerStore::reset() {
     m_channels.clear();
     m_categories.clear();
     m_members.clear();
+    m_directories.clear();
+    m_roles.clear();
+    m_commands.clear();
+    m_voiceStates.clear();
     if (hadServers)
         emit countChanged();
     if (std::exchange(m_activeServerId, std::nullopt))

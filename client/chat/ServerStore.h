@@ -2,17 +2,21 @@
 
 #include "client/chat/ChatRecords.h"
 #include "client/core/models/KeyedListModel.h"
+#include "client/core/records/VoiceRecords.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace parlevo::chat {
 
 // The servers of the signed-in user in the service's order (the order of
-// the server rail), which one is open, and the channels fetched so far.
+// the server rail), which one is open, and what was fetched of each: its
+// channels and categories, members and member directory, roles, bot
+// commands and who is in its voice channels.
 class ServerStore : public core::KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -62,6 +66,43 @@ public:
     bool hasMembers(const QString& serverId) const { return m_members.contains(serverId); }
     // The user's status in every cached member list that holds the user.
     void updateMemberStatus(const QString& userId, PresenceStatus status);
+    // The profile a person shows in every server: display name, picture and,
+    // when given, user name.
+    void updateMemberProfile(const QString& userId, const QString& displayName,
+                             const std::optional<QString>& avatarUrl,
+                             const std::optional<QString>& username);
+    void updateMemberMute(const QString& serverId, const QString& userId, bool isMuted);
+    void updateMemberTextMute(const QString& serverId, const QString& userId, bool isTextMuted);
+    void updateMemberTimeout(const QString& serverId, const QString& userId,
+                             const std::optional<QString>& timedOutUntil);
+    void updateMemberRoles(const QString& serverId, const QString& userId, QStringList roleIds);
+
+    // The member directory: pages of members with the cursor of the next.
+    struct MemberDirectory {
+        QList<ServerMember> members;
+        std::optional<QString> nextCursor;
+        bool loading = false;
+        bool operator==(const MemberDirectory&) const = default;
+    };
+    MemberDirectory directory(const QString& serverId) const {
+        return m_directories.value(serverId);
+    }
+    void setMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page);
+    // Members already listed are replaced in place, new ones appended.
+    void appendMemberDirectoryPage(const QString& serverId, const MemberDirectoryPage& page);
+    void setMemberDirectoryLoading(const QString& serverId, bool loading);
+
+    QList<core::Role> roles(const QString& serverId) const { return m_roles.value(serverId); }
+    void setRoles(const QString& serverId, QList<core::Role> roles);
+    QList<ServerCommand> commands(const QString& serverId) const {
+        return m_commands.value(serverId);
+    }
+    void setCommands(const QString& serverId, QList<ServerCommand> commands);
+    // Who is in each voice channel, from the last structure load.
+    QList<core::VoiceChannelState> voiceStates(const QString& serverId) const {
+        return m_voiceStates.value(serverId);
+    }
+    void setVoiceStates(const QString& serverId, QList<core::VoiceChannelState> states);
     QList<ServerMember> members(const QString& serverId) const { return m_members.value(serverId); }
     void setActiveChannel(std::optional<QString> channelId);
     void setActiveTextChannel(std::optional<QString> channelId);
@@ -76,8 +117,10 @@ signals:
     void activeChannelChanged();
     // The server's channels or categories.
     void channelsChanged(const QString& serverId);
-    // The server's cached member list.
+    // The server's cached member list or directory.
     void membersChanged(const QString& serverId);
+    void rolesChanged(const QString& serverId);
+    void voiceStatesChanged(const QString& serverId);
 
 private:
     int rowOf(const QString& serverId) const;
@@ -87,7 +130,17 @@ private:
     QList<Server> m_servers;
     QHash<QString, QList<Channel>> m_channels;
     QHash<QString, QList<ChannelCategory>> m_categories;
+    // Applies change to the user's entries in the member lists and
+    // directories (of one server, or of all when serverId is empty); change
+    // answers whether it changed the entry.
+    void changeMember(const QString& serverId, const QString& userId,
+                      const std::function<bool(ServerMember&)>& change);
+
     QHash<QString, QList<ServerMember>> m_members;
+    QHash<QString, MemberDirectory> m_directories;
+    QHash<QString, QList<core::Role>> m_roles;
+    QHash<QString, QList<ServerCommand>> m_commands;
+    QHash<QString, QList<core::VoiceChannelState>> m_voiceStates;
     std::optional<QString> m_activeServerId;
     std::optional<QString> m_activeChannelId;
     std::optional<QString> m_activeTextChannelId;

@@ -8,9 +8,11 @@
 #include "client/chat/ServerStore.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/InviteMemberCache.h"
+#include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerStructureLoader.h"
 #include "client/core/api/ApiCatalogue.h"
 #include "client/core/api/ApiError.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
 #include "client/core/i18n/Localizer.h"
@@ -44,6 +46,7 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_navigation(services.navigation)
     , m_channelTree(services.channelTree)
     , m_members(services.members)
+    , m_readStates(services.readStates)
     , m_latency(std::make_unique<LatencyView>(services.realtime))
     , m_structure(std::make_unique<ServerStructureLoader>(services.api.serverApi, services.servers,
                                                           services.hubEvents))
@@ -56,6 +59,16 @@ Workspace::Workspace(Services services, QObject* parent)
     connect(&m_navigation, &NavigationStore::activeWorkspaceChanged, this,
             &Workspace::layoutChanged);
     connect(&m_session, &core::SessionStore::userChanged, this, &Workspace::userChanged);
+    connect(m_structure.get(), &ServerStructureLoader::readStatesLoaded, this,
+            [this](const QString&, const QList<Channel>& channels,
+                   const QList<core::ReadStateSnapshot>& snapshots) {
+                QStringList textChannelIds;
+                for (const Channel& channel : channels) {
+                    if (channel.isText())
+                        textChannelIds.append(channel.id);
+                }
+                m_readStates.setServerSnapshots(textChannelIds, snapshots);
+            });
     // The initial is upper-cased by the interface language's rules.
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::userChanged);
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::inboxTextsChanged);
@@ -266,8 +279,14 @@ void Workspace::openChannel(const QString& channelId) {
     const Channel* channel = m_servers.channel(m_servers.activeServerIdText(), channelId);
     if (!channel)
         return;
-    if (channel->isText())
+    if (channel->isText()) {
+        // Opening a text channel reads it: its count clears here at once and
+        // its notifications on the service (a failure changes nothing).
+        m_readStates.clearCount(channel->id);
+        core::fireAndForget(m_api.notificationApi.markChannelAsRead(channel->id), lcChat,
+                            "[app] marking a channel's notifications read");
         m_servers.setActiveTextChannel(channel->id);
+    }
     m_servers.setActiveChannel(channel->id);
 }
 

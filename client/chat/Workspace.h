@@ -28,6 +28,7 @@ class ChannelTreeModel;
 class InviteMemberCache;
 class LatencyView;
 class MemberListModel;
+class ReadStateStore;
 class NavigationStore;
 class ServerStore;
 class ServerStructureLoader;
@@ -84,6 +85,7 @@ public:
         NavigationStore& navigation;
         ChannelTreeModel& channelTree;
         MemberListModel& members;
+        ReadStateStore& readStates;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);
@@ -152,6 +154,7 @@ private:
     NavigationStore& m_navigation;
     ChannelTreeModel& m_channelTree;
     MemberListModel& m_members;
+    ReadStateStore& m_readStates;
     std::unique_ptr<LatencyView> m_latency;
     std::unique_ptr<ServerStructureLoader> m_structure;
     std::unique_ptr<InviteMemberCache> m_inviteMembers;

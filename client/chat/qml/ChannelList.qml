@@ -64,6 +64,7 @@ Rectangle {
                 required property int kind
                 required property int channelKind
                 required property bool active
+                required property bool unread
                 readonly property bool isCategory: kind === ChannelTreeModel.Category
                 readonly property bool expanded: isCategory && !list.collapsedIds[itemId]
                 width: ListView.view.width
@@ -78,6 +79,7 @@ Rectangle {
                         label: entry.label
                         voice: entry.channelKind === ChannelTreeModel.Voice
                         active: entry.active
+                        unread: entry.unread
                         onOpened: channelId => list.workspace.openChannel(channelId)
                     }
                 }

@@ -2,7 +2,8 @@ import QtQuick
 import Parlevo.Ui
 
 // One channel of the sidebar: its label ("# name" or the speaker and the
-// name), highlighted while it is the one shown; a press opens it.
+// name), highlighted while it is the one shown and bold while it has unread
+// messages; a press opens it.
 Rectangle {
     id: row
     required property string channelId
@@ -10,6 +11,8 @@ Rectangle {
     required property string label
     required property bool voice
     required property bool active
+    // Unread messages: the name shows bright and bold.
+    required property bool unread
     signal opened(string channelId)
 
     height: Theme.controlHeight
@@ -44,8 +47,9 @@ Rectangle {
         anchors.rightMargin: Theme.spacing * 3
         textFormat: Text.PlainText
         text: row.label
-        color: row.active ? Theme.textPrimary : Theme.textBody
+        color: row.active || row.unread ? Theme.textPrimary : Theme.textBody
         font.pixelSize: Theme.fontBody
+        font.weight: row.unread ? Font.DemiBold : Font.Normal
         elide: Text.ElideRight
     }
     MouseArea {

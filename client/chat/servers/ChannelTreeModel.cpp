@@ -121,16 +121,18 @@ QVariant ChannelTreeModel::data(const QModelIndex& index, int role) const {
         return isChannel ? node->channel.topic.value_or(QString()) : QString();
     case ActiveRole:
         return isChannel && m_activeChannelId == node->id;
+    case UnreadRole:
+        return isChannel && !isVoice && m_unreadCount && m_unreadCount(node->id) > 0;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ChannelTreeModel::roleNames() const {
-    return {{IdRole, "itemId"},    {NameRole, "name"},
-            {KindRole, "kind"},    {ChannelKindRole, "channelKind"},
-            {LabelRole, "label"},  {TopicRole, "topic"},
-            {ActiveRole, "active"}};
+    return {{IdRole, "itemId"},     {NameRole, "name"},
+            {KindRole, "kind"},     {ChannelKindRole, "channelKind"},
+            {LabelRole, "label"},   {TopicRole, "topic"},
+            {ActiveRole, "active"}, {UnreadRole, "unread"}};
 }
 
 bool ChannelTreeModel::before(const Node* a, const Node* b) const {
@@ -414,6 +416,23 @@ void ChannelTreeModel::setActiveChannelId(const std::optional<QString>& channelI
         if (const QModelIndex at = id ? indexOfChannel(*id) : QModelIndex(); at.isValid())
             emit dataChanged(at, at, {ActiveRole});
     }
+}
+
+void ChannelTreeModel::setUnreadSource(std::function<int(const QString&)> unreadCount) {
+    m_unreadCount = std::move(unreadCount);
+    if (!m_topLevel.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {UnreadRole});
+    for (Node* node : m_topLevel) {
+        if (!node->children.empty())
+            emit dataChanged(index(0, 0, indexOf(node)),
+                             index(static_cast<int>(node->children.size()) - 1, 0, indexOf(node)),
+                             {UnreadRole});
+    }
+}
+
+void ChannelTreeModel::unreadChanged(const QString& channelId) {
+    if (const QModelIndex at = indexOfChannel(channelId); at.isValid())
+        emit dataChanged(at, at, {UnreadRole});
 }
 
 void ChannelTreeModel::setIdComparator(IdComparator comparator) {

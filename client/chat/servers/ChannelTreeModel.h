@@ -45,6 +45,8 @@ public:
         LabelRole,
         TopicRole,
         ActiveRole,
+        // A text channel with unread messages.
+        UnreadRole,
     };
 
     // Returns <0, 0 or >0 like QString::compare; ids that compare equal fall
@@ -78,6 +80,10 @@ public:
     void clear();
 
     void setActiveChannelId(const std::optional<QString>& channelId);
+    // Where unread counts come from; unreadChanged tells the tree that one
+    // channel's count changed.
+    void setUnreadSource(std::function<int(const QString& channelId)> unreadCount);
+    void unreadChanged(const QString& channelId);
     // Re-sorts when the interface language (and so the collator) changes.
     void setIdComparator(IdComparator comparator);
 
@@ -119,6 +125,7 @@ private:
     Registry m_channels;
     std::optional<QString> m_activeChannelId;
     IdComparator m_compareIds;
+    std::function<int(const QString&)> m_unreadCount;
 };
 
 } // namespace parlevo::chat

@@ -1,6 +1,7 @@
 #include "client/chat/servers/MemberListModel.h"
 
 #include "client/chat/ServerStore.h"
+#include "client/core/permissions/MemberGroups.h"
 
 namespace parlevo::chat {
 
@@ -12,14 +13,6 @@ static_assert(static_cast<int>(MemberListModel::Presence::Online) ==
                   static_cast<int>(PresenceStatus::Dnd) &&
               static_cast<int>(MemberListModel::Presence::Offline) ==
                   static_cast<int>(PresenceStatus::Offline));
-
-QString memberDisplayName(const ServerMember& member) {
-    for (const QString& name : {member.nickname.value_or(QString()), member.displayName}) {
-        if (!name.trimmed().isEmpty())
-            return name.trimmed();
-    }
-    return member.username;
-}
 
 MemberListModel::MemberListModel(ServerStore& servers, QObject* parent)
     : KeyedListModel(parent)
@@ -39,7 +32,7 @@ void MemberListModel::show() {
         [](const ServerMember& member) { return member.userId; },
         [](const ServerMember& old, const ServerMember& next) {
             QList<int> roles;
-            if (memberDisplayName(old) != memberDisplayName(next))
+            if (core::memberLabel(old) != core::memberLabel(next))
                 roles << Qt::DisplayRole << NameRole;
             if (old.username != next.username)
                 roles << UsernameRole;
@@ -68,7 +61,7 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const {
         return member.userId;
     case Qt::DisplayRole:
     case NameRole:
-        return memberDisplayName(member);
+        return core::memberLabel(member);
     case UsernameRole:
         return member.username;
     case AvatarUrlRole:

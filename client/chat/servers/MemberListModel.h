@@ -51,7 +51,4 @@ private:
     QList<ServerMember> m_members;
 };
 
-// How a member is named inside a server.
-QString memberDisplayName(const ServerMember& member);
-
 } // namespace parlevo::chat

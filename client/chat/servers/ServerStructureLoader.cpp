@@ -22,20 +22,37 @@ ServerStructureLoader::ServerStructureLoader(core::ServerApi& api, ServerStore& 
 
 QCoro::Task<QList<Channel>> ServerStructureLoader::load(QString serverId) {
     QPointer<ServerStructureLoader> self(this);
-    // Started together, awaited in turn.
+    // Started together, awaited in turn; any failure fails the whole load
+    // before anything is stored.
     QCoro::Task<Server> serverLoad = m_api.getServer(serverId);
     QCoro::Task<QList<ChannelCategory>> categoriesLoad = m_api.getChannelCategories(serverId);
     QCoro::Task<QList<Channel>> channelsLoad = m_api.getChannels(serverId);
     QCoro::Task<QList<ServerMember>> membersLoad = m_api.getMembers(serverId);
+    QCoro::Task<MemberDirectoryPage> directoryLoad = m_api.getMemberDirectoryPage(serverId);
+    QCoro::Task<QList<core::ReadStateSnapshot>> readStatesLoad =
+        m_api.getChannelReadStates(serverId);
+    QCoro::Task<QList<Role>> rolesLoad = m_api.getRoles(serverId);
+    QCoro::Task<QList<ServerCommand>> commandsLoad = m_api.getCommands(serverId);
+    QCoro::Task<QList<core::VoiceChannelState>> voiceLoad = m_api.getVoiceState(serverId);
     const Server server = co_await serverLoad;
     QList<ChannelCategory> categories = co_await categoriesLoad;
     QList<Channel> channels = co_await channelsLoad;
     QList<ServerMember> members = co_await membersLoad;
-    if (self) {
-        m_servers.updateServer(server);
-        m_servers.setStructure(serverId, std::move(categories), channels);
-        m_servers.setMembers(serverId, std::move(members));
-    }
+    MemberDirectoryPage directory = co_await directoryLoad;
+    QList<core::ReadStateSnapshot> readStates = co_await readStatesLoad;
+    QList<Role> roles = co_await rolesLoad;
+    QList<ServerCommand> commands = co_await commandsLoad;
+    QList<core::VoiceChannelState> voice = co_await voiceLoad;
+    if (!self)
+        co_return channels;
+    m_servers.updateServer(server);
+    m_servers.setStructure(serverId, std::move(categories), channels);
+    m_servers.setMembers(serverId, std::move(members));
+    m_servers.setMemberDirectoryPage(serverId, std::move(directory));
+    m_servers.setRoles(serverId, std::move(roles));
+    m_servers.setCommands(serverId, std::move(commands));
+    emit readStatesLoaded(serverId, channels, readStates);
+    m_servers.setVoiceStates(serverId, std::move(voice));
     co_return channels;
 }
 

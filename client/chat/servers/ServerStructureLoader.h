@@ -3,6 +3,7 @@
 #include "client/chat/ChatRecords.h"
 #include "client/core/async/SingleFlight.h"
 #include "client/core/async/TurnCoalescer.h"
+#include "client/core/records/ReadStateRecords.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,9 +22,10 @@ namespace parlevo::chat {
 
 class ServerStore;
 
-// A server's structure (the server record, its categories, channels and
-// members) fetched into the server store, on demand and again whenever the hub says
-// it changed.
+// A server's structure (the server record, categories, channels, members
+// and the first directory page, roles, bot commands, read states and who
+// is in its voice channels) fetched into the server store, on demand and again whenever the hub
+// says it changed.
 class ServerStructureLoader : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,12 @@ public:
     // channel still one of its channels, else both fall back to its first
     // text channel.
     QCoro::Task<> refresh(QString serverId);
+
+signals:
+    // A load's read states, for the read-state store, with the server's
+    // channels in the service's order.
+    void readStatesLoaded(const QString& serverId, const QList<Channel>& channels,
+                          const QList<core::ReadStateSnapshot>& snapshots);
 
 private:
     void refreshQueued(const QSet<QString>& serverIds);

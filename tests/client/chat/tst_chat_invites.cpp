@@ -48,6 +48,8 @@ test::CannedResponse answer(const test::RecordedRequest& request) {
                                                 {"type", "text"},
                                                 {"position", 1}}});
     }
+    if (path.endsWith(u"/members/directory"))
+        return json(200, QJsonObject{{"members", QJsonArray()}});
     return json(200, QJsonArray());
 }
 
@@ -169,6 +171,41 @@ private slots:
         const QList<core::ServerMember> members = servers.members("p1");
         QCOMPARE(members.at(0).status, core::PresenceStatus::Dnd);
         QCOMPARE(members.at(1).status, core::PresenceStatus::Online);
+    }
+
+    // Hub events about members land on the cached member records: presence
+    // and profiles everywhere, the own mute and text mute in their server
+    // only, timeouts for whoever they name.
+    void memberEventsReachTheServerStore() {
+        chat::ServerStore& servers = client->chat->servers();
+        servers.setServers({*chat::Server::fromJson(QJsonObject{{"id", "p1"}, {"name", "P"}}),
+                            *chat::Server::fromJson(QJsonObject{{"id", "p2"}, {"name", "Q"}})});
+        const QJsonArray both{QJsonObject{{"userId", "u1"}, {"displayName", "Me"}},
+                              QJsonObject{{"userId", "u2"}, {"displayName", "Two"}}};
+        servers.setMembers("p1", core::recordsFromJson<core::ServerMember>(both));
+        servers.setMembers("p2", core::recordsFromJson<core::ServerMember>(both));
+        core::HubEventDispatcher& events = client->context->hubEvents();
+        const auto send = [&events](const char* name, const QJsonObject& payload) {
+            events.dispatch(QString::fromLatin1(name), QJsonArray{payload});
+        };
+        send("PresenceChanged", {{"userId", "u2"}, {"status", "idle"}});
+        send("UserProfileUpdated",
+             {{"userId", "u2"}, {"displayName", "Deux"}, {"avatarUrl", "https://a/b.png"}});
+        send("ServerMuteStateChanged", {{"serverId", "p1"}, {"isMuted", true}});
+        send("ServerTextMuteStateChanged", {{"serverId", "p2"}, {"isTextMuted", true}});
+        send("ServerTimeoutStateChanged",
+             {{"serverId", "p2"}, {"userId", "u2"}, {"timedOutUntil", "2030-01-01T00:00:00Z"}});
+
+        for (const QString serverId : {"p1", "p2"}) {
+            const QList<core::ServerMember> members = servers.members(serverId);
+            QCOMPARE(members.at(1).status, core::PresenceStatus::Idle);
+            QCOMPARE(members.at(1).displayName, "Deux");
+            QCOMPARE(members.at(1).avatarUrl, QString("https://a/b.png"));
+            QCOMPARE(members.at(0).isMuted, serverId == "p1");
+            QCOMPARE(members.at(0).isTextMuted, serverId == "p2");
+            QCOMPARE(members.at(1).timedOutUntil.has_value(), serverId == "p2");
+            QVERIFY(!members.at(0).timedOutUntil);
+        }
     }
 
     void deliveriesWhileOneRunsCollapse() {

@@ -177,6 +177,33 @@ private slots:
         QCOMPARE(members.index(0).data(chat::MemberListModel::UserIdRole).toString(), "eve");
     }
 
+    // A later directory page replaces members already listed in place and
+    // appends the new ones; its cursor wins, the last page has none.
+    void directoryPagesMergeByUser() {
+        const auto page = [](const QStringList& names, const QString& cursor) {
+            QJsonArray members;
+            for (const QString& name : names)
+                members.append(QJsonObject{{"userId", name.left(1)}, {"displayName", name}});
+            QJsonObject object{{"members", members}};
+            if (!cursor.isEmpty())
+                object.insert("nextCursor", cursor);
+            return *core::MemberDirectoryPage::fromJson(object);
+        };
+        chat::ServerStore store;
+        QSignalSpy changed(&store, &chat::ServerStore::membersChanged);
+        store.setMemberDirectoryPage("s1", page({"a", "b"}, "c1"));
+        store.appendMemberDirectoryPage("s1", page({"b2", "c", "d"}, {}));
+        store.appendMemberDirectoryPage("s1", page({}, {}));
+        const chat::ServerStore::MemberDirectory directory = store.directory("s1");
+        QStringList names;
+        for (const core::ServerMember& member : directory.members)
+            names << member.displayName;
+        QCOMPARE(names, (QStringList{"a", "b2", "c", "d"}));
+        QVERIFY(!directory.nextCursor);
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(store.directory("s2").members.isEmpty());
+    }
+
     void inboxTextsFollowTheCount_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("title");

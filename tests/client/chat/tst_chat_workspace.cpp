@@ -1,4 +1,5 @@
 #include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/servers/ReadStateStore.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "tests/client/chat/ChatClient.h"
 #include "tests/client/core/DevServiceProcess.h"
@@ -150,6 +151,37 @@ private slots:
         QVERIFY(tree.indexOfChannel(created.json.toObject().value("id").toString()).isValid());
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(resets.size(), 0);
+    }
+
+    // Someone else's message in a channel that is not open marks it unread in
+    // the sidebar; opening the channel clears the mark.
+    void messagesElsewhereMarkTheirChannelUnread() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        const chat::ServerStore& servers = ada.chat->servers();
+        const QString serverId = servers.activeServerIdText();
+        QString other;
+        for (const chat::Channel& channel : servers.channels(serverId)) {
+            if (channel.isText() && channel.id != servers.activeTextChannelIdText())
+                other = channel.id;
+        }
+        QVERIFY(!other.isEmpty());
+        const chat::ChannelTreeModel& tree = ada.chat->channelTree();
+        const auto unread = [&tree, &other] {
+            return tree.indexOfChannel(other).data(chat::ChannelTreeModel::UnreadRole).toBool();
+        };
+        QVERIFY(!unread());
+
+        QVERIFY(!sendAsGrace(other, "over here").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(unread(), 10000);
+        QCOMPARE(ada.chat->readStates().count(other), 1);
+
+        workspace->openChannel(other);
+        QVERIFY(!unread());
+        QCOMPARE(servers.activeTextChannelIdText(), other);
     }
 
     void signOutTearsTheLiveConnectionDown() {
