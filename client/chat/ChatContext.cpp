@@ -16,6 +16,8 @@
 #include "client/core/session/LogoutSequence.h"
 #include "client/core/session/SessionStore.h"
 
+#include <algorithm>
+
 namespace parlevo::chat {
 
 ChatContext::ChatContext(core::AppContext& context, QObject* parent)
@@ -56,6 +58,19 @@ void ChatContext::countUnreadMessages() {
     tree.setUnreadSource(
         [&readStates](const QString& channelId) { return readStates.count(channelId); });
     connect(&readStates, &ReadStateStore::countChanged, &tree, &ChannelTreeModel::unreadChanged);
+    // The rail marks a server while one of its text channels is unread.
+    ServerStore& servers = *m_servers;
+    servers.setUnreadSource([&servers, &readStates](const QString& serverId) {
+        const QList<Channel> channels = servers.channels(serverId);
+        return std::any_of(channels.cbegin(), channels.cend(), [&readStates](const Channel& c) {
+            return c.isText() && readStates.count(c.id) > 0;
+        });
+    });
+    connect(&readStates, &ReadStateStore::countChanged, &servers,
+            [&servers](const QString& channelId) {
+                servers.unreadChanged(servers.serverOfChannel(channelId));
+            });
+    connect(&servers, &ServerStore::channelsChanged, &servers, &ServerStore::unreadChanged);
 }
 
 void ChatContext::showActiveServerInTree() {
@@ -77,6 +92,21 @@ void ChatContext::showActiveServerInTree() {
             });
     connect(&servers, &ServerStore::activeChannelChanged, &tree,
             [&servers, &tree] { tree.setActiveChannelId(servers.activeChannelId()); });
+    // The voice channels show who was in them at the last structure load.
+    const auto participants = [&servers](const QString& channelId) {
+        for (const core::VoiceChannelState& state :
+             servers.voiceStates(servers.activeServerIdText())) {
+            if (state.channelId == channelId)
+                return state.participants;
+        }
+        return QList<core::VoiceParticipant>();
+    };
+    tree.setParticipantSource(participants);
+    connect(&servers, &ServerStore::voiceStatesChanged, &tree,
+            [&servers, &tree, participants](const QString& serverId) {
+                if (serverId == servers.activeServerIdText())
+                    tree.setParticipantSource(participants);
+            });
     // Equal positions are ordered by id in the interface language.
     core::Localizer& localizer = m_context.localizer();
     const auto collate = [&localizer](const QString& a, const QString& b) {
@@ -91,7 +121,8 @@ std::unique_ptr<Workspace> ChatContext::createWorkspace() {
     return std::make_unique<Workspace>(
         Workspace::Services{m_context.api(), m_context.hub(), m_context.hubEvents(),
                             m_context.realtime(), m_context.session(), m_context.localizer(),
-                            *m_servers, *m_navigation, *m_channelTree, *m_members, *m_readStates});
+                            *m_servers, *m_navigation, *m_channelTree, *m_members, *m_readStates,
+                            m_context.toasts()});
 }
 
 void ChatContext::attach(core::ApplicationRoot& root) {

@@ -40,17 +40,16 @@ QVariant ServerStore::data(const QModelIndex& index, int role) const {
         return serverInitials(server.name);
     case ActiveRole:
         return m_activeServerId == server.id;
+    case UnreadRole:
+        return m_hasUnread && m_hasUnread(server.id);
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ServerStore::roleNames() const {
-    return {{IdRole, "serverId"},
-            {NameRole, "name"},
-            {IconUrlRole, "iconUrl"},
-            {InitialsRole, "initials"},
-            {ActiveRole, "active"}};
+    return {{IdRole, "serverId"},       {NameRole, "name"},     {IconUrlRole, "iconUrl"},
+            {InitialsRole, "initials"}, {ActiveRole, "active"}, {UnreadRole, "unread"}};
 }
 
 const Server* ServerStore::server(const QString& id) const {
@@ -67,6 +66,27 @@ const Channel* ServerStore::channel(const QString& serverId, const QString& chan
             return &channel;
     }
     return nullptr;
+}
+
+QString ServerStore::serverOfChannel(const QString& channelId) const {
+    for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
+        for (const Channel& channel : it.value()) {
+            if (channel.id == channelId)
+                return it.key();
+        }
+    }
+    return {};
+}
+
+void ServerStore::setUnreadSource(std::function<bool(const QString&)> hasUnread) {
+    m_hasUnread = std::move(hasUnread);
+    if (!m_servers.isEmpty())
+        emit dataChanged(index(0), index(rowCount() - 1), {UnreadRole});
+}
+
+void ServerStore::unreadChanged(const QString& serverId) {
+    if (const int row = rowOf(serverId); row >= 0)
+        emit dataChanged(index(row), index(row), {UnreadRole});
 }
 
 int ServerStore::rowOf(const QString& serverId) const {

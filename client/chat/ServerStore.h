@@ -25,7 +25,15 @@ class ServerStore : public core::KeyedListModel {
     Q_PROPERTY(QString activeTextChannelId READ activeTextChannelIdText NOTIFY activeChannelChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, IconUrlRole, InitialsRole, ActiveRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        IconUrlRole,
+        InitialsRole,
+        ActiveRole,
+        // Some text channel of the server has unread messages.
+        UnreadRole,
+    };
 
     explicit ServerStore(QObject* parent = nullptr);
 
@@ -37,6 +45,12 @@ public:
     const Server* server(const QString& id) const;
     QList<Channel> channels(const QString& serverId) const { return m_channels.value(serverId); }
     const Channel* channel(const QString& serverId, const QString& channelId) const;
+    // The server whose cached channels hold the channel; empty when none does.
+    QString serverOfChannel(const QString& channelId) const;
+    // Where the rail's unread marks come from; unreadChanged tells the model
+    // that one server's mark may have changed.
+    void setUnreadSource(std::function<bool(const QString& serverId)> hasUnread);
+    void unreadChanged(const QString& serverId);
 
     const std::optional<QString>& activeServerId() const { return m_activeServerId; }
     const std::optional<QString>& activeChannelId() const { return m_activeChannelId; }
@@ -141,6 +155,7 @@ private:
     QHash<QString, QList<core::Role>> m_roles;
     QHash<QString, QList<ServerCommand>> m_commands;
     QHash<QString, QList<core::VoiceChannelState>> m_voiceStates;
+    std::function<bool(const QString&)> m_hasUnread;
     std::optional<QString> m_activeServerId;
     std::optional<QString> m_activeChannelId;
     std::optional<QString> m_activeTextChannelId;

@@ -280,6 +280,8 @@ private slots:
                 other = at.data(Tree::NameRole).toString();
         }
         QVERIFY(!other.isEmpty());
+        // The view builds its rows after the model has them.
+        QTRY_VERIFY(findNamed(other) != nullptr);
         QVERIFY(press(findNamed(other)));
         QTRY_COMPARE(workspace->activeChannelName(), other);
 

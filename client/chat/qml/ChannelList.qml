@@ -65,6 +65,7 @@ Rectangle {
                 required property int channelKind
                 required property bool active
                 required property bool unread
+                required property var participantNames
                 readonly property bool isCategory: kind === ChannelTreeModel.Category
                 readonly property bool expanded: isCategory && !list.collapsedIds[itemId]
                 width: ListView.view.width
@@ -80,6 +81,7 @@ Rectangle {
                         voice: entry.channelKind === ChannelTreeModel.Voice
                         active: entry.active
                         unread: entry.unread
+                        participantNames: entry.participantNames
                         onOpened: channelId => list.workspace.openChannel(channelId)
                     }
                 }

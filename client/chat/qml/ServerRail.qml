@@ -14,7 +14,10 @@ Row {
         property string label
         property string mark
         property string icon
+        property string imageUrl
         property bool selected: false
+        // Unread messages somewhere in the server: a dot at the left edge.
+        property bool unread: false
         signal activated
 
         width: Theme.controlHeight + Theme.spacing * 2
@@ -38,13 +41,33 @@ Row {
             name: button.icon
             color: button.selected ? Theme.textOnAccent : Theme.textPrimary
         }
+        Image {
+            id: picture
+            anchors.fill: parent
+            anchors.margins: Theme.spacing
+            visible: status === Image.Ready
+            source: button.imageUrl
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
         Text {
             anchors.centerIn: parent
+            visible: !picture.visible
             textFormat: Text.PlainText
             text: button.mark
             color: button.selected ? Theme.textOnAccent : Theme.textPrimary
             font.pixelSize: Theme.fontBody
             font.weight: Font.DemiBold
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: -Theme.spacing
+            width: Theme.spacing * 2
+            height: width
+            radius: width / 2
+            visible: button.unread && !button.selected
+            color: Theme.textPrimary
         }
         MouseArea {
             id: area
@@ -89,9 +112,13 @@ Row {
             required property string serverId
             required property string name
             required property string initials
+            required property string iconUrl
             required property bool active
+            // The model's role of the same name.
+            required unread
             label: name
             mark: initials
+            imageUrl: iconUrl
             selected: active && rail.workspace.region !== Workspace.Friends  // qmllint disable unqualified
             onActivated: rail.workspace.openServer(serverId)  // qmllint disable unqualified
         }

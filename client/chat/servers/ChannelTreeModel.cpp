@@ -122,17 +122,34 @@ QVariant ChannelTreeModel::data(const QModelIndex& index, int role) const {
     case ActiveRole:
         return isChannel && m_activeChannelId == node->id;
     case UnreadRole:
-        return isChannel && !isVoice && m_unreadCount && m_unreadCount(node->id) > 0;
+        // The open channel is being read: it never shows as unread.
+        return isChannel && !isVoice && m_activeChannelId != node->id && m_unreadCount &&
+               m_unreadCount(node->id) > 0;
+    case ParticipantNamesRole:
+    case ParticipantIdsRole: {
+        QStringList values;
+        if (isVoice && m_participants) {
+            for (const core::VoiceParticipant& person : m_participants(node->id))
+                values << (role == ParticipantIdsRole ? person.userId : person.displayName);
+        }
+        return values;
+    }
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ChannelTreeModel::roleNames() const {
-    return {{IdRole, "itemId"},     {NameRole, "name"},
-            {KindRole, "kind"},     {ChannelKindRole, "channelKind"},
-            {LabelRole, "label"},   {TopicRole, "topic"},
-            {ActiveRole, "active"}, {UnreadRole, "unread"}};
+    return {{IdRole, "itemId"},
+            {NameRole, "name"},
+            {KindRole, "kind"},
+            {ChannelKindRole, "channelKind"},
+            {LabelRole, "label"},
+            {TopicRole, "topic"},
+            {ActiveRole, "active"},
+            {UnreadRole, "unread"},
+            {ParticipantNamesRole, "participantNames"},
+            {ParticipantIdsRole, "participantIds"}};
 }
 
 bool ChannelTreeModel::before(const Node* a, const Node* b) const {
@@ -414,20 +431,36 @@ void ChannelTreeModel::setActiveChannelId(const std::optional<QString>& channelI
     const std::optional<QString> previous = std::exchange(m_activeChannelId, channelId);
     for (const std::optional<QString>& id : {previous, channelId}) {
         if (const QModelIndex at = id ? indexOfChannel(*id) : QModelIndex(); at.isValid())
-            emit dataChanged(at, at, {ActiveRole});
+            emit dataChanged(at, at, {ActiveRole, UnreadRole});
+    }
+}
+
+void ChannelTreeModel::announceEveryRow(const QList<int>& roles) {
+    if (!m_topLevel.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), roles);
+    for (Node* node : m_topLevel) {
+        if (node->children.empty())
+            continue;
+        const QModelIndex parent = indexOf(node);
+        emit dataChanged(index(0, 0, parent),
+                         index(static_cast<int>(node->children.size()) - 1, 0, parent), roles);
     }
 }
 
 void ChannelTreeModel::setUnreadSource(std::function<int(const QString&)> unreadCount) {
     m_unreadCount = std::move(unreadCount);
-    if (!m_topLevel.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {UnreadRole});
-    for (Node* node : m_topLevel) {
-        if (!node->children.empty())
-            emit dataChanged(index(0, 0, indexOf(node)),
-                             index(static_cast<int>(node->children.size()) - 1, 0, indexOf(node)),
-                             {UnreadRole});
-    }
+    announceEveryRow({UnreadRole});
+}
+
+void ChannelTreeModel::setParticipantSource(
+    std::function<QList<core::VoiceParticipant>(const QString&)> participants) {
+    m_participants = std::move(participants);
+    announceEveryRow({ParticipantNamesRole, ParticipantIdsRole});
+}
+
+void ChannelTreeModel::participantsChanged(const QString& channelId) {
+    if (const QModelIndex at = indexOfChannel(channelId); at.isValid())
+        emit dataChanged(at, at, {ParticipantNamesRole, ParticipantIdsRole});
 }
 
 void ChannelTreeModel::unreadChanged(const QString& channelId) {

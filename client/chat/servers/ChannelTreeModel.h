@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/chat/ChatRecords.h"
+#include "client/core/records/VoiceRecords.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -45,8 +46,11 @@ public:
         LabelRole,
         TopicRole,
         ActiveRole,
-        // A text channel with unread messages.
+        // A text channel with unread messages that is not the open one.
         UnreadRole,
+        // Who is in a voice channel: names and user ids, in the same order.
+        ParticipantNamesRole,
+        ParticipantIdsRole,
     };
 
     // Returns <0, 0 or >0 like QString::compare; ids that compare equal fall
@@ -84,6 +88,10 @@ public:
     // channel's count changed.
     void setUnreadSource(std::function<int(const QString& channelId)> unreadCount);
     void unreadChanged(const QString& channelId);
+    // Where the people in voice channels come from, the same way.
+    void setParticipantSource(
+        std::function<QList<core::VoiceParticipant>(const QString& channelId)> participants);
+    void participantsChanged(const QString& channelId);
     // Re-sorts when the interface language (and so the collator) changes.
     void setIdComparator(IdComparator comparator);
 
@@ -117,6 +125,7 @@ private:
     void updateCategory(Node* node, const ChannelCategory& category, bool reposition);
     void sortChildren(Node* parent);
     void sortAll();
+    void announceEveryRow(const QList<int>& roles);
 
     QString m_serverId;
     std::vector<Node*> m_topLevel;
@@ -126,6 +135,7 @@ private:
     std::optional<QString> m_activeChannelId;
     IdComparator m_compareIds;
     std::function<int(const QString&)> m_unreadCount;
+    std::function<QList<core::VoiceParticipant>(const QString&)> m_participants;
 };
 
 } // namespace parlevo::chat

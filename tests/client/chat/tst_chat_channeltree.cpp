@@ -238,6 +238,50 @@ private Q_SLOTS:
         QCOMPARE(f.resets.size(), 0);
     }
 
+    // Unread marks and voice rosters come from their stores; a change of one
+    // channel touches its row only, and the open channel never shows unread.
+    void unreadAndVoiceRoles() {
+        Fixture f;
+        QHash<QString, int> counts{{QStringLiteral("general"), 2}, {QStringLiteral("lounge"), 1}};
+        f.model.setUnreadSource([&counts](const QString& id) { return counts.value(id); });
+        const auto unread = [&f](const char* id) {
+            return f.model.indexOfChannel(QString::fromLatin1(id))
+                .data(ChannelTreeModel::UnreadRole)
+                .toBool();
+        };
+        QVERIFY(unread("general"));
+        QVERIFY(unread("lounge"));
+        QVERIFY(!unread("music"));
+        f.model.setActiveChannelId(QStringLiteral("general"));
+        QVERIFY(!unread("general"));
+
+        QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+        counts.remove(QStringLiteral("lounge"));
+        f.model.unreadChanged(QStringLiteral("lounge"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>(),
+                 f.model.indexOfChannel(QStringLiteral("lounge")));
+        QVERIFY(!unread("lounge"));
+
+        core::VoiceParticipant grace;
+        grace.userId = QStringLiteral("u2");
+        grace.displayName = QStringLiteral("Grace");
+        f.model.setParticipantSource([grace](const QString& id) {
+            return id == u"voice" ? QList<core::VoiceParticipant>{grace}
+                                  : QList<core::VoiceParticipant>{};
+        });
+        const QModelIndex voice = f.model.indexOfChannel(QStringLiteral("voice"));
+        QCOMPARE(voice.data(ChannelTreeModel::ParticipantNamesRole).toStringList(),
+                 QStringList{QStringLiteral("Grace")});
+        QCOMPARE(voice.data(ChannelTreeModel::ParticipantIdsRole).toStringList(),
+                 QStringList{QStringLiteral("u2")});
+        QVERIFY(f.model.indexOfChannel(QStringLiteral("general"))
+                    .data(ChannelTreeModel::ParticipantNamesRole)
+                    .toStringList()
+                    .isEmpty());
+        QCOMPARE(f.resets.size(), 0);
+    }
+
     void activeChannelAndServerSwitch() {
         Fixture f;
         QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
