@@ -2,8 +2,10 @@
 #include "devservice/core/DevService.h"
 #include "devservice/core/ServiceContext.h"
 #include "devservice/seed/DemoSeed.h"
+#include "devservice/seed/LargeSeed.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTextStream>
 
 using namespace devservice;
@@ -48,6 +50,13 @@ int main(int argc, char* argv[]) {
     if (options->seedDemo) {
         for (const auto& account : seedDemo(service.context()))
             out << "demo account: " << account.username << " / " << account.password << Qt::endl;
+    }
+    if (options->seedLarge) {
+        QElapsedTimer seeding;
+        seeding.start();
+        for (const auto& account : seedLarge(service.context()))
+            out << "demo account: " << account.username << " / " << account.password << Qt::endl;
+        out << "large data set ready in " << seeding.elapsed() << " ms" << Qt::endl;
     }
     out << "listening on " << service.origin().toString() << Qt::endl;
     return app.exec();

@@ -8,10 +8,12 @@
 #include "devservice/routes/AuthRoutes.h"
 #include "devservice/routes/ChannelRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
+#include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
 #include "devservice/routes/ServerRoutes.h"
 #include "devservice/routes/StartupRoutes.h"
 #include "devservice/routes/UserRoutes.h"
+#include "devservice/routes/VoiceRoutes.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +57,23 @@ bool DevService::open(QString* error) {
 bool DevService::start(QString* error) {
     if (!m_context && !open(error))
         return false;
+    // Nobody is connected to a room before the service listens; seats kept
+    // from an earlier run would show people who are long gone.
+    try {
+        m_context->voice.clear();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
     registerAuthRoutes(m_router, *m_context);
     registerUserRoutes(m_router, *m_context);
     registerServerRoutes(m_router, *m_context);
     registerChannelRoutes(m_router, *m_context);
+    registerOverrideRoutes(m_router, *m_context);
     registerRoleRoutes(m_router, *m_context);
     registerMessageRoutes(m_router, *m_context);
     registerStartupRoutes(m_router, *m_context);
+    registerVoiceRoutes(m_router, *m_context);
     m_hub = std::make_unique<HubServer>(*m_context);
     m_hub->registerRoutes(m_router);
     m_http = std::make_unique<HttpServer>(m_router, *m_context,

@@ -13,6 +13,7 @@ ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
     , overrides(db)
     , messages(db)
     , readStates(db)
+    , voice(db)
     , access(db, servers, roles, channels, overrides)
     , jwt(std::move(secret), accessTokenSeconds)
     , hasher(strength) {}

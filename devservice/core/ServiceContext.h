@@ -14,6 +14,7 @@
 #include "devservice/store/RoleStore.h"
 #include "devservice/store/ServerStore.h"
 #include "devservice/store/UserStore.h"
+#include "devservice/store/VoiceStateStore.h"
 
 namespace devservice {
 
@@ -32,6 +33,7 @@ struct ServiceContext {
     OverrideStore overrides;
     MessageStore messages;
     ReadStateStore readStates;
+    VoiceStateStore voice;
     AccessControl access;
     Presence presence;
     EventQueue events;

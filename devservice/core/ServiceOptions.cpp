@@ -14,7 +14,8 @@ std::optional<ServiceOptions> parseServiceOptions(const QStringList& arguments, 
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Folder for the database and secret."),
                                      QStringLiteral("DIR"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed data set (demo)."),
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed data set: demo or large (may be repeated)."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption bind(
         QStringLiteral("bind"),
@@ -48,12 +49,15 @@ std::optional<ServiceOptions> parseServiceOptions(const QStringList& arguments, 
         *error = QStringLiteral("--data-dir is required");
         return std::nullopt;
     }
-    if (parser.isSet(seed)) {
-        if (parser.value(seed) != QLatin1String("demo")) {
-            *error = QStringLiteral("--seed knows only 'demo'");
+    for (const auto& name : parser.values(seed)) {
+        if (name == QLatin1String("demo")) {
+            options.seedDemo = true;
+        } else if (name == QLatin1String("large")) {
+            options.seedLarge = true;
+        } else {
+            *error = QStringLiteral("--seed knows only 'demo' and 'large'");
             return std::nullopt;
         }
-        options.seedDemo = true;
     }
     if (parser.isSet(bind) && !options.address.setAddress(parser.value(bind))) {
         *error = QStringLiteral("--bind needs an IP address");

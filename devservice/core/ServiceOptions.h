@@ -13,6 +13,7 @@ struct ServiceOptions {
     QString dataDir;
     QHostAddress address = QHostAddress::LocalHost;
     bool seedDemo = false;
+    bool seedLarge = false;
     int accessTokenSeconds = 15 * 60;
     QString issueHandoffFor;
     // Tests trade hashing strength for speed; never the default.

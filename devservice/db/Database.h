@@ -30,9 +30,9 @@ public:
     // Runs an INSERT and answers the new row's rowid.
     qint64 insert(const QString& sql, const QVariantList& binds);
 
-    // The same for writes that only touch message content, mentions or read
-    // markers: nothing that decides who may see or do what depends on those,
-    // so they leave accessGeneration() where it is.
+    // The same for writes that only touch message content, mentions, read
+    // markers or voice seats: nothing that decides who may see or do what
+    // depends on those, so they leave accessGeneration() where it is.
     int execContent(const QString& sql, const QVariantList& binds);
     qint64 insertContent(const QString& sql, const QVariantList& binds);
 

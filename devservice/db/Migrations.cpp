@@ -132,6 +132,17 @@ const QList<QStringList>& steps() {
                 last_read_at TEXT,
                 PRIMARY KEY (user_id, channel_id)))",
         },
+        {
+            // Who sits in which voice room: one room per user at a time. A
+            // seat goes with its channel and with the membership it rests on.
+            R"(CREATE TABLE voice_participants (
+                user_id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL,
+                channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+                joined_at TEXT NOT NULL,
+                FOREIGN KEY (server_id, user_id) REFERENCES members(server_id, user_id) ON DELETE CASCADE))",
+            "CREATE INDEX voice_participants_channel ON voice_participants(channel_id)",
+        },
     };
     return all;
 }

@@ -196,6 +196,16 @@ bool AccessControl::outranks(const ServerAccess& actor, int position) {
     return actor.isOwner || position < actor.topPosition;
 }
 
+bool AccessControl::outranksMember(const ServerAccess& actor, const QString& userId) {
+    if (userId == actor.userId)
+        return false;
+    if (actor.isOwner)
+        return true;
+    if (userId == actor.server.ownerId)
+        return false;
+    return topPositionOf(actor.server.id, userId) < actor.topPosition;
+}
+
 int AccessControl::topPositionOf(const QString& serverId, const QString& userId) {
     const auto server = m_servers.byId(serverId);
     if (server && server->ownerId == userId)

@@ -58,6 +58,10 @@ public:
 
     // Role hierarchy: may the actor manage a role at this position?
     static bool outranks(const ServerAccess& actor, int position);
+    // May the actor act on this member? The owner stands above everyone
+    // else; anyone else only above members whose top role is below theirs,
+    // never above the owner. Nobody outranks themselves.
+    bool outranksMember(const ServerAccess& actor, const QString& userId);
     int topPositionOf(const QString& serverId, const QString& userId);
 
 private:

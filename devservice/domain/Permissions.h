@@ -12,10 +12,14 @@ inline const QString EditChannels = QStringLiteral("EditChannels");
 inline const QString DeleteChannels = QStringLiteral("DeleteChannels");
 inline const QString ManageChannelOrder = QStringLiteral("ManageChannelOrder");
 inline const QString ManageRoles = QStringLiteral("ManageRoles");
+inline const QString MoveMembers = QStringLiteral("MoveMembers");
 inline const QString ManageMessages = QStringLiteral("ManageMessages");
 inline const QString ViewChannel = QStringLiteral("ViewChannel");
 inline const QString SendMessages = QStringLiteral("SendMessages");
 inline const QString ReadMessageHistory = QStringLiteral("ReadMessageHistory");
+inline const QString Connect = QStringLiteral("Connect");
+inline const QString Speak = QStringLiteral("Speak");
+inline const QString Stream = QStringLiteral("Stream");
 
 // The 25 names in display order.
 const QStringList& all();

@@ -125,4 +125,8 @@ QJsonObject ReadStateRecord::toJson() const {
             {"lastReadMessageId", nullable(lastReadMessageId)}};
 }
 
+QJsonObject VoiceParticipantRecord::toJson() const {
+    return {{"userId", userId}, {"displayName", displayName}, {"avatarUrl", nullable(avatarUrl)}};
+}
+
 } // namespace devservice

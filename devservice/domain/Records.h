@@ -80,6 +80,12 @@ struct ReadStateRecord {
     QJsonObject toJson() const;
 };
 
+// One person in a voice room, as room lists and voice-state snapshots show them.
+struct VoiceParticipantRecord {
+    QString userId, displayName, avatarUrl, channelId;
+    QJsonObject toJson() const;
+};
+
 QJsonValue nullable(const QString& value);
 
 } // namespace devservice

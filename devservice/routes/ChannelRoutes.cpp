@@ -7,6 +7,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/ChannelLookup.h"
 #include "devservice/routes/RouteHelpers.h"
 
 #include <QJsonArray>
@@ -27,27 +28,6 @@ QString optionalTopic(const JsonBody& body) {
         badRequest(QStringLiteral("channels.topic_too_long"),
                    QStringLiteral("The topic is too long."), QJsonObject{{"maxLength", maxTopic}});
     return topic;
-}
-
-ChannelRecord channelOf(ServiceContext& ctx, const ServerAccess& access, const QString& channelId) {
-    const auto channel = ctx.channels.channel(channelId);
-    if (!channel || channel->serverId != access.server.id ||
-        !ctx.access.channelPermissions(access, *channel).contains(permissions::ViewChannel))
-        notFound(QStringLiteral("channels.channel_not_found"),
-                 QStringLiteral("Channel not found."));
-    return *channel;
-}
-
-// A category hidden from the caller answers as an unknown one, as hidden
-// channels do; otherwise its rules would be a way to show it again.
-CategoryRecord categoryOf(ServiceContext& ctx, const ServerAccess& access,
-                          const QString& categoryId) {
-    const auto category = ctx.channels.category(access.server.id, categoryId);
-    if (!category ||
-        !ctx.access.categoryPermissions(access, category->id).contains(permissions::ViewChannel))
-        notFound(QStringLiteral("channels.category_not_found"),
-                 QStringLiteral("Category not found."));
-    return *category;
 }
 
 void layoutChanged(ServiceContext& ctx, const QString& serverId) {
@@ -81,7 +61,7 @@ ApiResponse createChannel(ServiceContext& ctx, const ApiRequest& request) {
         badRequest(QStringLiteral("channels.type_invalid"),
                    QStringLiteral("The channel type must be text or voice."));
     if (const auto categoryId = body.optionalString("categoryId"))
-        channel.categoryId = categoryOf(ctx, access, *categoryId).id;
+        channel.categoryId = visibleCategory(ctx, access, *categoryId).id;
     channel.position = ctx.channels.nextPosition(access.server.id, channel.categoryId);
     ctx.channels.createChannel(channel);
     layoutChanged(ctx, access.server.id);
@@ -91,7 +71,7 @@ ApiResponse createChannel(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse updateChannel(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    auto channel = channelOf(ctx, access, request.param("channelId"));
+    auto channel = visibleChannel(ctx, access, request.param("channelId"));
     ctx.access.require(access, permissions::EditChannels);
     const auto body = JsonBody::parse(request.body, invalid);
     if (body.has("name"))
@@ -107,7 +87,7 @@ ApiResponse updateChannel(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse deleteChannel(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto channel = channelOf(ctx, access, request.param("channelId"));
+    const auto channel = visibleChannel(ctx, access, request.param("channelId"));
     ctx.access.require(access, permissions::DeleteChannels);
     ctx.channels.removeChannel(channel.id);
     layoutChanged(ctx, access.server.id);
@@ -137,7 +117,7 @@ ApiResponse createCategory(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse updateCategory(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    auto category = categoryOf(ctx, access, request.param("categoryId"));
+    auto category = visibleCategory(ctx, access, request.param("categoryId"));
     ctx.access.require(access, permissions::EditChannels);
     const auto body = JsonBody::parse(request.body, invalid);
     category.name = requireName(body, QStringLiteral("name"), maxChannelName,
@@ -149,7 +129,7 @@ ApiResponse updateCategory(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse deleteCategory(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto category = categoryOf(ctx, access, request.param("categoryId"));
+    const auto category = visibleCategory(ctx, access, request.param("categoryId"));
     ctx.access.require(access, permissions::DeleteChannels);
     ctx.channels.removeCategory(access.server.id, category.id);
     layoutChanged(ctx, access.server.id);
@@ -283,141 +263,6 @@ ApiResponse saveLayout(ServiceContext& ctx, const ApiRequest& request) {
     return ApiResponse::noContent();
 }
 
-void requireOverrideEditor(ServiceContext& ctx, const ServerAccess& access) {
-    if (!access.has(permissions::EditChannels) && !access.has(permissions::ManageRoles))
-        throw ServiceError(403, QStringLiteral("permissions.missing"),
-                           QStringLiteral("You do not have the permission for this action."),
-                           QJsonObject{{"permission", permissions::EditChannels}});
-    Q_UNUSED(ctx);
-}
-
-// Who a rule is about.
-QString targetKey(const OverrideRecord& o) {
-    return o.targetType + QLatin1Char('/') + o.targetRoleId + QLatin1Char('/') + o.targetUserId;
-}
-
-// New rules replace the old ones whole, so the edit is their difference:
-// adding, dropping or flipping an allow or a deny of a permission needs that
-// permission. Rules about powers the editor lacks may stay as they are, so
-// that an editor can change their part of a list that someone above wrote.
-void requireHeldChanges(const ServerAccess& access, const QList<OverrideRecord>& before,
-                        const QList<OverrideRecord>& after) {
-    struct Bits {
-        QSet<QString> allow, deny;
-    };
-    QHash<QString, std::pair<Bits, Bits>> byTarget;
-    const auto add = [](Bits& bits, const OverrideRecord& o) {
-        bits.allow.unite(QSet<QString>(o.allow.begin(), o.allow.end()));
-        bits.deny.unite(QSet<QString>(o.deny.begin(), o.deny.end()));
-    };
-    for (const auto& o : before)
-        add(byTarget[targetKey(o)].first, o);
-    for (const auto& o : after)
-        add(byTarget[targetKey(o)].second, o);
-    for (const auto& name : permissions::all()) {
-        if (access.has(name))
-            continue;
-        for (const auto& [old, now] : std::as_const(byTarget)) {
-            if (old.allow.contains(name) != now.allow.contains(name) ||
-                old.deny.contains(name) != now.deny.contains(name))
-                throw ServiceError(
-                    403, QStringLiteral("permissions.not_held"),
-                    QStringLiteral("You cannot change a permission you do not hold."),
-                    QJsonObject{{"permission", name}});
-        }
-    }
-}
-
-QList<OverrideRecord> parseOverrides(ServiceContext& ctx, const ServerAccess& access,
-                                     const JsonBody& body) {
-    const QString field = QStringLiteral("overrides");
-    QList<OverrideRecord> out;
-    QSet<QString> targets;
-    for (const auto& item : body.array(field)) {
-        if (!item.isObject())
-            body.invalid(field);
-        const auto entry =
-            JsonBody::of(item.toObject(), QStringLiteral("permissions.override_invalid"));
-        OverrideRecord o;
-        o.targetType = entry.string("targetType");
-        if (o.targetType == QLatin1String("Role")) {
-            o.targetRoleId = entry.optionalString("targetRoleId").value_or(QString());
-            if (!ctx.roles.byId(access.server.id, o.targetRoleId))
-                entry.invalid(QStringLiteral("targetRoleId"));
-        } else if (o.targetType == QLatin1String("Member")) {
-            o.targetUserId = entry.optionalString("targetUserId").value_or(QString());
-            if (!ctx.servers.isMember(access.server.id, o.targetUserId))
-                entry.invalid(QStringLiteral("targetUserId"));
-        } else if (o.targetType != QLatin1String("Everyone")) {
-            entry.invalid(QStringLiteral("targetType"));
-        }
-        const QString key = targetKey(o);
-        if (targets.contains(key))
-            badRequest(QStringLiteral("permissions.override_duplicate"),
-                       QStringLiteral("Two rules name the same target."));
-        targets.insert(key);
-        o.allow = permissions::parseList(
-            entry.has("allowPermissions") ? entry.stringList("allowPermissions") : QStringList(),
-            QStringLiteral("allowPermissions"));
-        o.deny = permissions::parseList(
-            entry.has("denyPermissions") ? entry.stringList("denyPermissions") : QStringList(),
-            QStringLiteral("denyPermissions"));
-        for (const auto& name : o.allow) {
-            if (o.deny.contains(name))
-                badRequest(QStringLiteral("permissions.override_conflict"),
-                           QStringLiteral("A permission cannot be both allowed and denied."),
-                           QJsonObject{{"permission", name}});
-        }
-        out.append(o);
-    }
-    return out;
-}
-
-QJsonArray overridesJson(const QList<OverrideRecord>& overrides) {
-    QJsonArray list;
-    for (const auto& o : overrides)
-        list.append(o.toJson());
-    return list;
-}
-
-ApiResponse getChannelOverrides(ServiceContext& ctx, const ApiRequest& request) {
-    const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto channel = channelOf(ctx, access, request.param("channelId"));
-    requireOverrideEditor(ctx, access);
-    return ApiResponse::json(overridesJson(ctx.overrides.forSurface(channel.id)));
-}
-
-ApiResponse putChannelOverrides(ServiceContext& ctx, const ApiRequest& request) {
-    const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto channel = channelOf(ctx, access, request.param("channelId"));
-    requireOverrideEditor(ctx, access);
-    const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
-    const auto rules = parseOverrides(ctx, access, body);
-    requireHeldChanges(access, ctx.overrides.forSurface(channel.id), rules);
-    ctx.overrides.replace(access.server.id, channel.id, rules);
-    layoutChanged(ctx, access.server.id);
-    return ApiResponse::noContent();
-}
-
-ApiResponse getCategoryOverrides(ServiceContext& ctx, const ApiRequest& request) {
-    const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto category = categoryOf(ctx, access, request.param("categoryId"));
-    requireOverrideEditor(ctx, access);
-    return ApiResponse::json(overridesJson(ctx.overrides.forSurface(category.id)));
-}
-
-ApiResponse putCategoryOverrides(ServiceContext& ctx, const ApiRequest& request) {
-    const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    const auto category = categoryOf(ctx, access, request.param("categoryId"));
-    requireOverrideEditor(ctx, access);
-    const auto body = JsonBody::parse(request.body, QStringLiteral("permissions.override_invalid"));
-    const auto rules = parseOverrides(ctx, access, body);
-    requireHeldChanges(access, ctx.overrides.forSurface(category.id), rules);
-    ctx.overrides.replace(access.server.id, category.id, rules);
-    layoutChanged(ctx, access.server.id);
-    return ApiResponse::noContent();
-}
-
 } // namespace
 
 void registerChannelRoutes(Router& router, ServiceContext& ctx) {
@@ -436,10 +281,6 @@ void registerChannelRoutes(Router& router, ServiceContext& ctx) {
     router.patch(base + "/channels/categories/{categoryId}", bind(updateCategory));
     router.del(base + "/channels/categories/{categoryId}", bind(deleteCategory));
     router.put(base + "/channels/layout", bind(saveLayout));
-    router.get(base + "/channels/{channelId}/permissions", bind(getChannelOverrides));
-    router.put(base + "/channels/{channelId}/permissions", bind(putChannelOverrides));
-    router.get(base + "/categories/{categoryId}/permissions", bind(getCategoryOverrides));
-    router.put(base + "/categories/{categoryId}/permissions", bind(putCategoryOverrides));
 }
 
 } // namespace devservice

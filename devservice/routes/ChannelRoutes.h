@@ -5,7 +5,7 @@ namespace devservice {
 class Router;
 struct ServiceContext;
 
-// Channels, categories, the channel layout and permission overrides.
+// Channels, categories and the channel layout.
 void registerChannelRoutes(Router& router, ServiceContext& context);
 
 } // namespace devservice

@@ -18,11 +18,6 @@ namespace {
 
 const QString invalid = QStringLiteral("roles.request_invalid");
 
-[[noreturn]] void hierarchy() {
-    forbidden(QStringLiteral("roles.hierarchy_violation"),
-              QStringLiteral("That role or member is not below your highest role."));
-}
-
 RoleRecord roleOf(ServiceContext& ctx, const ServerAccess& access, const QString& roleId) {
     const auto role = ctx.roles.byId(access.server.id, roleId);
     if (!role)
@@ -35,7 +30,7 @@ void requireManageable(ServiceContext& ctx, const ServerAccess& access, const Ro
         return;
     ctx.access.require(access, permissions::ManageRoles);
     if (role.isDefault ? access.topPosition <= 0 : !AccessControl::outranks(access, role.position))
-        hierarchy();
+        roleHierarchyViolation();
 }
 
 // Applies the editable fields of a body onto a role; the default role keeps
@@ -90,7 +85,7 @@ ApiResponse createRole(ServiceContext& ctx, const ApiRequest& request) {
     if (!access.isOwner) {
         ctx.access.require(access, permissions::ManageRoles);
         if (access.topPosition <= 0)
-            hierarchy();
+            roleHierarchyViolation();
     }
     const auto body = JsonBody::parse(request.body, invalid);
     RoleRecord role;
@@ -154,9 +149,9 @@ ApiResponse reorderRoles(ServiceContext& ctx, const ApiRequest& request) {
         const int position = count - i;
         // Roles at or above the actor's own stay exactly where they are.
         if (!AccessControl::outranks(access, it->position) && position != it->position)
-            hierarchy();
+            roleHierarchyViolation();
         if (!AccessControl::outranks(access, position) && position != it->position)
-            hierarchy();
+            roleHierarchyViolation();
     }
     for (int i = 0; i < count; ++i)
         ctx.roles.setPosition(order.at(i), count - i);
@@ -175,10 +170,8 @@ ApiResponse memberRoles(ServiceContext& ctx, const ApiRequest& request) {
     const QStringList wanted = body.stringList("roleIds");
     if (!access.isOwner) {
         ctx.access.require(access, permissions::ManageRoles);
-        if (targetId != request.userId &&
-            (targetId == access.server.ownerId ||
-             ctx.access.topPositionOf(access.server.id, targetId) >= access.topPosition))
-            hierarchy();
+        if (targetId != request.userId && !ctx.access.outranksMember(access, targetId))
+            roleHierarchyViolation();
     }
     QSet<QString> next;
     for (const auto& roleId : wanted) {
@@ -192,7 +185,7 @@ ApiResponse memberRoles(ServiceContext& ctx, const ApiRequest& request) {
     const QSet<QString> before(target->roleIds.begin(), target->roleIds.end());
     for (const auto& roleId : (next - before) + (before - next)) {
         if (!AccessControl::outranks(access, roleOf(ctx, access, roleId).position))
-            hierarchy();
+            roleHierarchyViolation();
     }
     QStringList ordered;
     for (const auto& roleId : wanted) {

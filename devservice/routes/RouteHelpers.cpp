@@ -31,4 +31,9 @@ int queryLimit(const QString& text, int fallback, int max, const QString& code, 
     return value;
 }
 
+void roleHierarchyViolation() {
+    forbidden(QStringLiteral("roles.hierarchy_violation"),
+              QStringLiteral("That role or member is not below your highest role."));
+}
+
 } // namespace devservice

@@ -130,17 +130,6 @@ ApiResponse memberDirectory(ServiceContext& ctx, const ApiRequest& request) {
     return ApiResponse::json(QJsonObject{{"members", list}, {"nextCursor", next}});
 }
 
-ApiResponse voiceState(ServiceContext& ctx, const ApiRequest& request) {
-    const auto access = ctx.access.server(request.param("serverId"), request.userId);
-    QJsonArray list;
-    for (const auto& channel : ctx.channels.channels(access.server.id)) {
-        if (channel.type == QLatin1String("voice") &&
-            ctx.access.channelPermissions(access, channel).contains(permissions::ViewChannel))
-            list.append(QJsonObject{{"channelId", channel.id}, {"participants", QJsonArray()}});
-    }
-    return ApiResponse::json(list);
-}
-
 ApiResponse commands(ServiceContext& ctx, const ApiRequest& request) {
     ctx.access.server(request.param("serverId"), request.userId);
     return ApiResponse::json(QJsonArray());
@@ -176,7 +165,6 @@ void registerServerRoutes(Router& router, ServiceContext& ctx) {
     router.put("/api/servers/{serverId}/membership/mentions", bind(mentionPreference));
     router.get("/api/servers/{serverId}/members", bind(members));
     router.get("/api/servers/{serverId}/members/directory", bind(memberDirectory));
-    router.get("/api/servers/{serverId}/voice-state", bind(voiceState));
     router.get("/api/servers/{serverId}/commands", bind(commands));
     router.get("/api/servers/{serverId}/read-states", bind(readStates));
 }

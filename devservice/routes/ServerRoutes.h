@@ -5,8 +5,8 @@ namespace devservice {
 class Router;
 struct ServiceContext;
 
-// Servers, membership, members and the per-server reads (voice state,
-// commands, read states).
+// Servers, membership, members and the per-server reads (commands, read
+// states).
 void registerServerRoutes(Router& router, ServiceContext& context);
 
 } // namespace devservice

@@ -4,6 +4,7 @@
 #include "devservice/core/ServiceContext.h"
 #include "devservice/domain/Permissions.h"
 #include "devservice/domain/ServerSetup.h"
+#include "devservice/seed/SeedRecords.h"
 
 namespace devservice {
 
@@ -36,30 +37,9 @@ const char* lines[] = {
 };
 
 UserRecord createUser(ServiceContext& ctx, const Person& person, const QString& password) {
-    UserRecord user;
-    user.id = newId();
-    user.username = QString::fromUtf8(person.username);
-    user.email = user.username + QStringLiteral("@demo.parlevo.test");
-    user.displayName = QString::fromUtf8(person.displayName);
-    user.status = QStringLiteral("online");
-    user.createdAt = nowIso();
-    ctx.users.create(user, ctx.hasher.hash(password));
-    return user;
-}
-
-RoleRecord addRole(ServiceContext& ctx, const QString& serverId, const QString& name,
-                   const QString& color, const QStringList& perms, int position) {
-    RoleRecord role;
-    role.id = newId();
-    role.serverId = serverId;
-    role.name = name;
-    role.colorHex = color;
-    role.permissions = perms;
-    role.displaySeparately = true;
-    role.mentionable = true;
-    role.position = position;
-    ctx.roles.create(role);
-    return role;
+    const QString username = QString::fromUtf8(person.username);
+    return addSeedUser(ctx, username, username + QStringLiteral("@demo.parlevo.test"),
+                       QString::fromUtf8(person.displayName), ctx.hasher.hash(password));
 }
 
 void addMessages(ServiceContext& ctx, const QString& channelId, const QList<UserRecord>& authors,
@@ -100,18 +80,18 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
         ctx.servers.addMember(studio.id, user.id);
         ctx.servers.addMember(guild.id, user.id);
     }
-    const auto admins = addRole(ctx, studio.id, QStringLiteral("Admins"), QStringLiteral("#E74C3C"),
-                                {permissions::Administrator}, 2);
+    const auto admins = addSeedRole(ctx, studio.id, QStringLiteral("Admins"),
+                                    QStringLiteral("#E74C3C"), {permissions::Administrator}, 2);
     const auto mods =
-        addRole(ctx, studio.id, QStringLiteral("Moderators"), QStringLiteral("#3498DB"),
-                {permissions::ManageMessages, QStringLiteral("KickMembers"),
-                 QStringLiteral("MuteMembers"), QStringLiteral("TimeoutMembers")},
-                1);
+        addSeedRole(ctx, studio.id, QStringLiteral("Moderators"), QStringLiteral("#3498DB"),
+                    {permissions::ManageMessages, QStringLiteral("KickMembers"),
+                     QStringLiteral("MuteMembers"), QStringLiteral("TimeoutMembers")},
+                    1);
     ctx.roles.setMemberRoles(studio.id, users.at(1).id, {admins.id});
     ctx.roles.setMemberRoles(studio.id, users.at(2).id, {mods.id});
     const auto captains =
-        addRole(ctx, guild.id, QStringLiteral("Captains"), QStringLiteral("#2ECC71"),
-                {permissions::ManageChannelOrder, permissions::CreateChannels}, 1);
+        addSeedRole(ctx, guild.id, QStringLiteral("Captains"), QStringLiteral("#2ECC71"),
+                    {permissions::ManageChannelOrder, permissions::CreateChannels}, 1);
     ctx.roles.setMemberRoles(guild.id, users.at(3).id, {captains.id});
 
     const CategoryRecord projects{newId(), studio.id, QStringLiteral("Projects"), 2};

@@ -102,5 +102,7 @@ QString ServiceHarness::databaseFingerprint() {
     parts.append(db.scalar("SELECT group_concat(id || name || position) FROM channels").toString());
     parts.append(db.scalar("SELECT group_concat(id || name || position || permissions) FROM roles")
                      .toString());
+    parts.append(
+        db.scalar("SELECT group_concat(user_id || channel_id) FROM voice_participants").toString());
     return parts.join(';');
 }

@@ -40,8 +40,9 @@ public:
     Account signUp(const QString& username);
     // Adds a user to a server directly, as the invite flow would.
     void addMember(const QString& serverId, const QString& userId);
-    // A fingerprint of every table's row count, to prove a refused request
-    // changed nothing.
+    // A fingerprint of every table's row count and of the rows that refused
+    // requests are most likely to touch (messages, channels, roles, voice
+    // seats), to prove a refused request changed nothing.
     QString databaseFingerprint();
 
 private:

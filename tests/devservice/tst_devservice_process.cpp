@@ -11,7 +11,8 @@
 #include <QTest>
 
 // The real executable: start-up output, a client killed mid-request, a
-// hard kill and restart that keeps committed data, and the hand-off command.
+// hard kill and restart that keeps committed data, the hand-off command and
+// the seed options.
 class TestProcess : public QObject {
     Q_OBJECT
 
@@ -22,16 +23,21 @@ private:
     struct Running {
         std::unique_ptr<QProcess> process;
         QUrl origin;
+        // What it printed up to the address.
+        QString output;
     };
 
-    Running launch() {
+    Running launch(const QStringList& extra = {}, const QString& dataDir = {}) {
         Running r;
         r.process = std::make_unique<QProcess>();
-        r.process->start(PARLEVO_DEVSERVICE_BIN, {"--port", "0", "--data-dir", dir.path()});
+        r.process->start(
+            PARLEVO_DEVSERVICE_BIN,
+            QStringList{"--port", "0", "--data-dir", dataDir.isEmpty() ? dir.path() : dataDir} +
+                extra);
         QSignalSpy output(r.process.get(), &QProcess::readyReadStandardOutput);
         static const QRegularExpression ready("listening on (http://127\\.0\\.0\\.1:\\d+)");
         QByteArray seen;
-        while (output.wait(10000)) {
+        while (output.wait(30000)) {
             seen += r.process->readAllStandardOutput();
             const auto match = ready.match(QString::fromUtf8(seen));
             if (match.hasMatch()) {
@@ -39,6 +45,7 @@ private:
                 break;
             }
         }
+        r.output = QString::fromUtf8(seen);
         return r;
     }
 
@@ -124,6 +131,35 @@ private Q_SLOTS:
                       {"--data-dir", dir.path(), "--issue-handoff", "nobody"});
         QVERIFY(unknown.waitForFinished(20000));
         QVERIFY(unknown.exitCode() != 0);
+    }
+
+    // Both data sets at once print every account they made, and each
+    // signs in with the password printed beside it.
+    void seedsTheChosenDataSets() {
+        QTemporaryDir seeded;
+        auto running = launch({"--seed", "demo", "--seed", "large"}, seeded.path());
+        QVERIFY2(running.origin.isValid(), qPrintable(running.output));
+        static const QRegularExpression account("demo account: (\\S+) / (\\S+)");
+        QStringList names;
+        for (auto it = account.globalMatch(running.output); it.hasNext();) {
+            const auto match = it.next();
+            names.append(match.captured(1));
+            QCOMPARE(post(running.origin, "/api/auth/login",
+                          QJsonObject{{"identifier", match.captured(1)},
+                                      {"password", match.captured(2)}})
+                         .first,
+                     200);
+        }
+        QCOMPARE(names.size(), 6);
+        QVERIFY(names.contains("large"));
+        QVERIFY(running.output.contains("large data set ready in"));
+        stop(running);
+
+        QProcess unknown;
+        unknown.start(PARLEVO_DEVSERVICE_BIN, {"--data-dir", seeded.path(), "--seed", "huge"});
+        QVERIFY(unknown.waitForFinished(20000));
+        QCOMPARE(unknown.exitCode(), 2);
+        QVERIFY(unknown.readAllStandardError().contains("--seed"));
     }
 };
 

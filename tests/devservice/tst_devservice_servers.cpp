@@ -1,6 +1,9 @@
 #include "ServiceHarness.h"
+#include "devservice/core/ServiceContext.h"
 #include "devservice/seed/DemoSeed.h"
+#include "devservice/seed/LargeSeed.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
@@ -214,6 +217,17 @@ private Q_SLOTS:
             << QByteArray("PUT") << "/channels/{channel}/permissions" << hideFromEveryone;
         QTest::newRow("category permissions")
             << QByteArray("PUT") << "/categories/{category}/permissions" << hideFromEveryone;
+        QTest::newRow("read channel permissions")
+            << QByteArray("GET") << "/channels/{channel}/permissions" << QJsonObject();
+        QTest::newRow("read category permissions")
+            << QByteArray("GET") << "/categories/{category}/permissions" << QJsonObject();
+        QTest::newRow("edit role")
+            << QByteArray("PATCH") << "/roles/{role}" << QJsonObject{{"name", "mine"}};
+        QTest::newRow("delete role") << QByteArray("DELETE") << "/roles/{role}" << QJsonObject();
+        QTest::newRow("reorder roles") << QByteArray("PUT") << "/roles/order"
+                                       << QJsonObject{{"roleIds", QJsonArray{"{role}"}}};
+        QTest::newRow("assign roles") << QByteArray("PUT") << "/members/{member}/roles"
+                                      << QJsonObject{{"roleIds", QJsonArray{"{role}"}}};
     }
 
     void membersWithoutRightsAreRefused() {
@@ -225,11 +239,25 @@ private Q_SLOTS:
         QVERIFY(!channels.isEmpty() && !categories.isEmpty());
         suffix.replace("{channel}", channels.first().toObject().value("id").toString());
         suffix.replace("{category}", categories.first().toObject().value("id").toString());
+        suffix.replace("{member}", member.id);
+        // A role below nobody's, gone again after the row so that the other
+        // tests see the server's roles as they left them.
+        QString role;
+        if (suffix.contains("{role}") || body.value("roleIds") == QJsonArray{"{role}"}) {
+            role = createRole("Bystanders", {});
+            QVERIFY(!role.isEmpty());
+            suffix.replace("{role}", role);
+            if (body.contains("roleIds"))
+                body.insert("roleIds", QJsonArray{role});
+        }
         const QString before = h.databaseFingerprint();
         const auto reply = h.call(method, base() + suffix, body, plain.accessToken);
         QCOMPARE(reply.status, 403);
         QVERIFY(!reply.code().isEmpty());
         QCOMPARE(h.databaseFingerprint(), before);
+        if (!role.isEmpty())
+            QCOMPARE(h.call("DELETE", base() + "/roles/" + role, {}, owner.accessToken).status,
+                     204);
     }
 
     void channelLifecycleAndLayout() {
@@ -469,6 +497,113 @@ private Q_SLOTS:
                  describe(status == 204 ? rules : baseline));
     }
 
+    // Rules about a role at or above the editor's top role, or about a
+    // member the editor does not outrank, stay as they are; rules about
+    // lower ones, oneself, @everyone and the default role are the editor's.
+    void overrideEditsRespectTheHierarchy_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("rule");      // "Type name" of a new rule, or empty
+        QTest::addColumn<bool>("keepBaseline"); // the owner's rule about Seniors
+        QTest::addColumn<int>("status");
+        const auto row = [](const char* name, const char* editor, const char* rule, bool keep,
+                            int status) {
+            QTest::newRow(name) << QString(editor) << QString(rule) << keep << status;
+        };
+        row("lower role", "editor", "Role Juniors", true, 204);
+        row("own top role", "editor", "Role Editors", true, 403);
+        row("higher role", "editor", "Role Seniors", false, 403);
+        row("default role", "editor", "Role @everyone", true, 204);
+        row("everyone", "editor", "Everyone", true, 204);
+        row("oneself", "editor", "Member editor", true, 204);
+        row("lower member", "editor", "Member junior", true, 204);
+        row("member of equal rank", "editor", "Member peer", true, 403);
+        row("higher member", "editor", "Member senior", true, 403);
+        row("the owner", "editor", "Member owner", true, 403);
+        row("higher role's rule dropped", "editor", "", false, 403);
+        row("ManageRoles without EditChannels", "keeper", "Role Juniors", true, 204);
+        row("ManageRoles, higher role", "keeper", "Role Editors", true, 403);
+    }
+
+    void overrideEditsRespectTheHierarchy() {
+        QFETCH(QString, editor);
+        QFETCH(QString, rule);
+        QFETCH(bool, keepBaseline);
+        QFETCH(int, status);
+        static QString server, channel;
+        static QHash<QString, ServiceHarness::Account> people;
+        if (server.isEmpty()) {
+            server = newServer("Override ranks");
+            // Each new role starts at the bottom: the first ends highest.
+            people.insert("senior", newMember(server, "rank.senior", {}));
+            people.insert("editor", newMember(server, "rank.editor", {"EditChannels"}));
+            people.insert("keeper", newMember(server, "rank.keeper", {"ManageRoles"}));
+            people.insert("junior", newMember(server, "rank.junior", {}));
+            people.insert("peer", h.signUp("rank.peer"));
+            h.addMember(server, people["peer"].id);
+            people.insert("owner", owner);
+            const QString editors = find(list(base(server) + "/members", owner.accessToken),
+                                         "userId", people["editor"].id)
+                                        .value("roleIds")
+                                        .toArray()
+                                        .first()
+                                        .toString();
+            QCOMPARE(h.call("PUT", base(server) + "/members/" + people["peer"].id + "/roles",
+                            QJsonObject{{"roleIds", QJsonArray{editors}}}, owner.accessToken)
+                         .status,
+                     204);
+            // Name the roles after what they are to the editor.
+            const std::pair<const char*, const char*> names[] = {
+                {"senior", "Seniors"}, {"editor", "Editors"}, {"junior", "Juniors"}};
+            for (const auto& [who, name] : names) {
+                const QString role = find(list(base(server) + "/members", owner.accessToken),
+                                          "userId", people[who].id)
+                                         .value("roleIds")
+                                         .toArray()
+                                         .first()
+                                         .toString();
+                QCOMPARE(h.call("PATCH", base(server) + "/roles/" + role,
+                                QJsonObject{{"name", name}}, owner.accessToken)
+                             .status,
+                         200);
+            }
+            channel = idNamed(base(server) + "/channels", "general");
+            QVERIFY(!channel.isEmpty());
+        }
+        const auto roleId = [&](const QString& name) {
+            return find(list(base(server) + "/roles", owner.accessToken), "name", name)
+                .value("id")
+                .toString();
+        };
+        const QString path = base(server) + "/channels/" + channel + "/permissions";
+        const QJsonArray baseline{QJsonObject{{"targetType", "Role"},
+                                              {"targetRoleId", roleId("Seniors")},
+                                              {"denyPermissions", QJsonArray{"SendMessages"}}}};
+        QCOMPARE(
+            h.call("PUT", path, QJsonObject{{"overrides", baseline}}, owner.accessToken).status,
+            204);
+        QJsonArray rules = keepBaseline ? baseline : QJsonArray();
+        if (!rule.isEmpty()) {
+            const QString targetType = rule.section(' ', 0, 0);
+            const QString target = rule.section(' ', 1);
+            QJsonObject added{{"targetType", targetType},
+                              {"denyPermissions", QJsonArray{"ReadMessageHistory"}}};
+            if (targetType == "Role")
+                added.insert("targetRoleId", roleId(target));
+            if (targetType == "Member")
+                added.insert("targetUserId", people.value(target).id);
+            QVERIFY(target.isEmpty() || !added.value("targetRoleId").toString().isEmpty() ||
+                    !added.value("targetUserId").toString().isEmpty());
+            rules.append(added);
+        }
+        const auto reply =
+            h.call("PUT", path, QJsonObject{{"overrides", rules}}, people[editor].accessToken);
+        QCOMPARE(reply.status, status);
+        if (status == 403)
+            QCOMPARE(reply.code(), QString("roles.hierarchy_violation"));
+        QCOMPARE(describe(list(path, owner.accessToken)),
+                 describe(status == 204 ? rules : baseline));
+    }
+
     // A category hidden from the caller answers as one that does not exist,
     // so that its rules can be neither read nor rewritten to show it again.
     void hiddenCategoriesAnswerAsMissing_data() {
@@ -669,6 +804,84 @@ private Q_SLOTS:
         }
         QVERIFY(voice >= 2);
         QVERIFY(messages >= 200);
+    }
+
+    void largeSeedBuildsAWorkspaceAtScale_data() {
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("messages");
+        const devservice::LargeSeedSize full;
+        QTest::newRow("full size")
+            << full.servers << full.categories << full.channels << full.members << full.messages;
+        QTest::newRow("scaled down") << 3 << 4 << 13 << 40 << 500;
+    }
+
+    void largeSeedBuildsAWorkspaceAtScale() {
+        QFETCH(int, servers);
+        QFETCH(int, categories);
+        QFETCH(int, channels);
+        QFETCH(int, members);
+        QFETCH(int, messages);
+        ServiceHarness large;
+        QVERIFY(large.start());
+        auto& ctx = large.service().context();
+        QElapsedTimer seeding;
+        seeding.start();
+        const auto accounts =
+            devservice::seedLarge(ctx, {servers, categories, channels, members, messages});
+        qInfo("seeded in %lld ms", seeding.elapsed());
+        QCOMPARE(accounts.size(), 1);
+        const auto count = [&](const QString& sql) {
+            return ctx.db.scalar(sql).toInt();
+        };
+        QCOMPARE(count("SELECT COUNT(*) FROM users"), members);
+        QCOMPARE(count("SELECT COUNT(*) FROM servers"), servers);
+        QCOMPARE(count("SELECT COUNT(*) FROM messages"), messages);
+        QCOMPARE(count("SELECT COUNT(*) FROM users WHERE id NOT IN (SELECT user_id FROM members)"),
+                 0);
+
+        const auto login = large.call("POST", "/api/auth/login",
+                                      QJsonObject{{"identifier", accounts.first().username},
+                                                  {"password", accounts.first().password}});
+        QCOMPARE(login.status, 200);
+        const QString token = login.object().value("accessToken").toString();
+        const auto listed = large.call("GET", "/api/servers", {}, token).json.toArray();
+        QCOMPARE(listed.size(), servers);
+        const auto largest = listed.first().toObject();
+        for (const auto& server : listed)
+            QVERIFY(server.toObject().value("memberCount").toInt() <=
+                    largest.value("memberCount").toInt());
+        QVERIFY(largest.value("memberCount").toInt() > members / 2);
+        const QString largestPath = "/api/servers/" + largest.value("id").toString();
+        QCOMPARE(large.call("GET", largestPath + "/channels/categories", {}, token)
+                     .json.toArray()
+                     .size(),
+                 categories);
+        const auto layout = large.call("GET", largestPath + "/channels", {}, token).json.toArray();
+        QCOMPARE(layout.size(), channels);
+        QStringList types;
+        for (const auto& c : layout)
+            types.append(c.toObject().value("type").toString());
+        QVERIFY(types.count("voice") > 0 && types.count("text") > types.count("voice"));
+        // The first channel's timeline is long enough to page through.
+        const auto page =
+            large
+                .call("GET",
+                      "/api/channels/" + layout.first().toObject().value("id").toString() +
+                          "/messages?limit=100",
+                      {}, token)
+                .object();
+        QVERIFY(page.value("messages").toArray().size() >= std::min(100, messages / 10));
+
+        // A second run changes nothing; newcomers join every server.
+        const QString before = large.databaseFingerprint();
+        QCOMPARE(devservice::seedLarge(ctx).first().username, accounts.first().username);
+        QCOMPARE(large.databaseFingerprint(), before);
+        const auto newcomer = large.signUp("newcomer");
+        QCOMPARE(large.call("GET", "/api/servers", {}, newcomer.accessToken).json.toArray().size(),
+                 servers);
     }
 };
 
