@@ -20,6 +20,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -52,6 +53,21 @@ long residentKilobytes() {
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:")) {
             return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+// Proportional set size: resident pages with shared ones divided among the
+// processes that map them, so shared Qt libraries do not count whole.
+long proportionalKilobytes() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) {
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
         }
     }
     return -1;
@@ -126,6 +142,44 @@ int signedInChild(int argc, char** argv) {
     return QApplication::exec();
 }
 
+// The large account, idle after start-up opened its largest server (the
+// first one): the proportional memory a few seconds after the frame that
+// shows it.
+int largeChild(int argc, char** argv) {
+    parlevo::host::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    parlevo::host::HostApplication host({QStringLiteral("parlevo"),
+                                         QStringLiteral("--service-origin"),
+                                         QString::fromLocal8Bit(argv[2])});
+    if (const auto status = host.start()) {
+        return *status;
+    }
+    parlevo::core::ApplicationRoot& root = *host.root();
+    bool measuring = false;
+    auto measureWhenLoaded = [&] {
+        auto* workspace = qobject_cast<parlevo::chat::Workspace*>(root.workspace());
+        if (measuring || workspace == nullptr || workspace->isLoading()) {
+            return;
+        }
+        measuring = true;
+        QTimer::singleShot(3000, &app, [workspace] {
+            std::printf("%s %ld\n", qPrintable(workspace->activeServerName().replace(u' ', u'_')),
+                        proportionalKilobytes());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    QObject::connect(&root, &parlevo::core::ApplicationRoot::workspaceChanged, &app, [&] {
+        if (auto* workspace = qobject_cast<parlevo::chat::Workspace*>(root.workspace())) {
+            QObject::connect(workspace, &parlevo::chat::Workspace::loadingChanged, &app,
+                             measureWhenLoaded);
+            measureWhenLoaded();
+        }
+    });
+    return QApplication::exec();
+}
+
 struct Figures {
     QList<double> frames;
     QList<double> memory;
@@ -167,6 +221,24 @@ QProcessEnvironment privateHome(const QTemporaryDir& home) {
     return environment;
 }
 
+// Signs the account in once and leaves its session in the private home.
+bool storeSignedInSession(const char* self, parlevo::test::DevServiceProcess& service,
+                          const QString& username, const QProcessEnvironment& environment) {
+    const auto account = service.signIn(username);
+    QProcess store;
+    store.setProcessEnvironment(environment);
+    store.start(QString::fromLocal8Bit(self),
+                {QStringLiteral("--store-session"), service.origin().toString(),
+                 account.accessToken, account.refreshToken,
+                 QString::fromUtf8(QJsonDocument(account.user).toJson(QJsonDocument::Compact))});
+    if (account.accessToken.isEmpty() || !store.waitForFinished(30000) || store.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: could not sign in %s\n%s\n", qPrintable(username),
+                     store.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 int signedIn(int argc, char** argv, int runs) {
     QCoreApplication app(argc, argv);
     parlevo::test::DevServiceProcess service(true);
@@ -174,24 +246,14 @@ int signedIn(int argc, char** argv, int runs) {
         std::fprintf(stderr, "bench_startup: the development service did not start\n");
         return 1;
     }
-    const auto account = service.signIn(QStringLiteral("ada"));
     QTemporaryDir home;
     const QProcessEnvironment environment = privateHome(home);
-    const QString origin = service.origin().toString();
-    QProcess store;
-    store.setProcessEnvironment(environment);
-    store.start(QString::fromLocal8Bit(argv[0]),
-                {QStringLiteral("--store-session"), origin, account.accessToken,
-                 account.refreshToken,
-                 QString::fromUtf8(QJsonDocument(account.user).toJson(QJsonDocument::Compact))});
-    if (account.accessToken.isEmpty() || !store.waitForFinished(30000) || store.exitCode() != 0) {
-        std::fprintf(stderr, "bench_startup: could not sign in\n%s\n",
-                     store.readAllStandardError().constData());
+    if (!storeSignedInSession(argv[0], service, QStringLiteral("ada"), environment)) {
         return 1;
     }
     Figures figures;
-    if (!measure(argv[0], {QStringLiteral("--child-signed-in"), origin}, environment, runs,
-                 figures)) {
+    if (!measure(argv[0], {QStringLiteral("--child-signed-in"), service.origin().toString()},
+                 environment, runs, figures)) {
         return 1;
     }
     std::printf("startup signed in to the loaded main view: median %.0f ms (min %.0f, max %.0f) "
@@ -199,6 +261,44 @@ int signedIn(int argc, char** argv, int runs) {
                 figures.frames[runs / 2], figures.frames.first(), figures.frames.last(), runs);
     std::printf("startup resident memory with the main view loaded: median %.1f MB\n",
                 figures.memory[runs / 2]);
+    return 0;
+}
+
+// The account of the large seed: 20 servers, the first with 500 channels and
+// 4,000 members. Its client idle with that server open.
+int largeAccount(int argc, char** argv, int runs) {
+    QCoreApplication app(argc, argv);
+    parlevo::test::DevServiceProcess service(false,
+                                             {QStringLiteral("--seed"), QStringLiteral("large")});
+    if (!service.start()) {
+        std::fprintf(stderr, "bench_startup: the development service did not start\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    const QProcessEnvironment environment = privateHome(home);
+    if (!storeSignedInSession(argv[0], service, QStringLiteral("large"), environment)) {
+        return 1;
+    }
+    QList<double> memory;
+    QString server;
+    for (int i = 0; i < runs; ++i) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromLocal8Bit(argv[0]),
+                  {QStringLiteral("--child-large"), service.origin().toString()});
+        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "bench_startup: large run %d failed\n%s\n", i,
+                         run.readAllStandardError().constData());
+            return 1;
+        }
+        const auto parts = run.readAllStandardOutput().trimmed().split(' ');
+        server = QString::fromUtf8(parts.value(0)).replace(u'_', u' ');
+        memory.append(parts.value(1).toDouble() / 1024.0);
+    }
+    std::sort(memory.begin(), memory.end());
+    std::printf("large account idle with \"%s\" open: proportional memory (PSS) median %.1f MB "
+                "over %d runs (target < 100 MB)\n",
+                qPrintable(server), memory[runs / 2], runs);
     return 0;
 }
 
@@ -215,6 +315,9 @@ int main(int argc, char** argv) {
     if (mode == "--child-signed-in") {
         return signedInChild(argc, argv);
     }
+    if (mode == "--child-large") {
+        return largeChild(argc, argv);
+    }
     constexpr int kRuns = 7;
     Figures figures;
     // A home of its own here too, so that a running client keeps its socket.
@@ -226,5 +329,8 @@ int main(int argc, char** argv) {
                 figures.frames[kRuns / 2], figures.frames.first(), figures.frames.last(), kRuns);
     std::printf("startup resident memory after first frame: median %.1f MB\n",
                 figures.memory[kRuns / 2]);
-    return signedIn(argc, argv, kRuns);
+    if (const int status = signedIn(argc, argv, kRuns); status != 0) {
+        return status;
+    }
+    return largeAccount(argc, argv, 3);
 }

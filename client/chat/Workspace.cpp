@@ -6,6 +6,7 @@
 #include "client/chat/LatencyView.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/InviteMemberCache.h"
 #include "client/chat/servers/ReadStateStore.h"
@@ -50,8 +51,10 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_latency(std::make_unique<LatencyView>(services.realtime))
     , m_structure(std::make_unique<ServerStructureLoader>(services.api.serverApi, services.servers,
                                                           services.hubEvents))
-    , m_inviteMembers(
-          std::make_unique<InviteMemberCache>(services.api.serverApi, services.servers)) {
+    , m_inviteMembers(std::make_unique<InviteMemberCache>(services.api.serverApi, services.servers))
+    , m_sidebar(std::make_unique<ChannelSidebar>(ChannelSidebar::Services{
+          services.api.serverApi, services.hub, services.session, services.localizer,
+          services.toasts, services.servers, *m_structure, services.navigation})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);

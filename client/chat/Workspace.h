@@ -20,10 +20,12 @@ class HubEventDispatcher;
 class Localizer;
 class RealtimeStore;
 class SessionStore;
+class ToastStore;
 } // namespace parlevo::core
 
 namespace parlevo::chat {
 
+class ChannelSidebar;
 class ChannelTreeModel;
 class InviteMemberCache;
 class LatencyView;
@@ -42,12 +44,14 @@ class Workspace : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The workspace exists while a user is signed in.")
     Q_MOC_INCLUDE("client/chat/LatencyView.h")
+    Q_MOC_INCLUDE("client/chat/servers/ChannelSidebar.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelTreeModel.h")
     Q_MOC_INCLUDE("client/chat/servers/MemberListModel.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
     Q_PROPERTY(parlevo::chat::ChannelTreeModel* channelTree READ channelTree CONSTANT)
+    Q_PROPERTY(parlevo::chat::ChannelSidebar* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(parlevo::chat::MemberListModel* members READ members CONSTANT)
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
@@ -86,6 +90,7 @@ public:
         ChannelTreeModel& channelTree;
         MemberListModel& members;
         ReadStateStore& readStates;
+        core::ToastStore& toasts;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);
@@ -98,6 +103,8 @@ public:
     QObject* serversObject() const;
     QObject* navigationObject() const;
     ChannelTreeModel* channelTree() const { return &m_channelTree; }
+    // The open server's sidebar actions and rules.
+    ChannelSidebar* sidebar() const { return m_sidebar.get(); }
     MemberListModel* members() const { return &m_members; }
     LatencyView* latency() const { return m_latency.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
@@ -158,6 +165,8 @@ private:
     std::unique_ptr<LatencyView> m_latency;
     std::unique_ptr<ServerStructureLoader> m_structure;
     std::unique_ptr<InviteMemberCache> m_inviteMembers;
+    // After the structure loader, which it reloads through.
+    std::unique_ptr<ChannelSidebar> m_sidebar;
     bool m_loading = true;
     int m_unreadNotificationCount = 0;
     core::FriendsOverview m_friendsOverview;
