@@ -247,6 +247,10 @@ ChannelContent Workspace::channelContent() const {
     return chooseChannelContent(input);
 }
 
+QString Workspace::activeServerId() const {
+    return m_servers.activeServerIdText();
+}
+
 QString Workspace::activeServerName() const {
     const Server* server = m_servers.server(m_servers.activeServerIdText());
     return server ? server->name : QString();

@@ -56,6 +56,7 @@ class Workspace : public QObject {
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
+    Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerName READ activeServerName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelName READ activeChannelName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelLabel READ activeChannelLabel NOTIFY layoutChanged)
@@ -111,6 +112,7 @@ public:
     Region region() const;
     ChannelContent channelContent() const;
     Content content() const { return static_cast<Content>(channelContent()); }
+    QString activeServerId() const;
     QString activeServerName() const;
     // The channel the centre shows (the active one, else the active text
     // channel): its name, and its own topic (empty when it has none).

@@ -46,6 +46,13 @@ const BuiltKeys kBuiltKeys[] = {
     {"client/app/shell/qml/ConnectionBanner.qml",
      "banner.model.buttonKey",
      {"connection.connecting", "connection.reconnect"}},
+    // The sidebar menus' entries carry their keys (SidebarMenus.cpp).
+    {"client/chat/qml/EntryMenu.qml",
+     "modelData.textKey",
+     {"channelSidebar.serverMenu.settings", "channelSidebar.serverMenu.invite",
+      "channelSidebar.serverMenu.createChannel", "channelSidebar.serverMenu.createCategory",
+      "channelSidebar.serverMenu.deleteServer", "channelSidebar.serverMenu.leaveServer",
+      "common.settings", "common.permissions", "common.delete"}},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQml.Models
+import Parlevo.App
 import Parlevo.Chat
 import Parlevo.Ui
 
@@ -10,7 +12,11 @@ import Parlevo.Ui
 Rectangle {
     id: list
     required property Workspace workspace
+    // The dialogs cover the whole window, so the view above owns them.
+    required property ChannelDialog channelDialog
+    required property ServerExitDialog exitDialog
     readonly property ChannelTreeModel tree: workspace.channelTree
+    readonly property ChannelSidebar sidebar: workspace.sidebar
     // Categories the user folded, by id; kept for the life of the sidebar.
     property var collapsedIds: ({})
     color: Theme.surfaceRaised
@@ -24,25 +30,163 @@ Rectangle {
         collapsedIds = next;
     }
 
-    Text {
+    // The server's header: its name and the menu of what the user may do
+    // with the server.
+    Rectangle {
         id: heading
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: Theme.spacing * 4
-        textFormat: Text.PlainText
-        text: list.workspace.activeServerName
-        color: Theme.textPrimary
-        font.pixelSize: Theme.fontTitle
-        font.weight: Font.DemiBold
-        elide: Text.ElideRight
+        anchors.margins: Theme.spacing * 2
+        height: Theme.controlHeight + Theme.spacing * 2
+        radius: Theme.radius
+        color: headingArea.containsMouse ? Theme.surfaceHover : "transparent"
+        border.width: activeFocus ? Theme.focusRingWidth : 0
+        border.color: Theme.focusRing
+        activeFocusOnTab: true
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: I18n.t("channelSidebar.serverMenuAria", { "name": list.workspace.activeServerName })
+        Accessible.onPressAction: list.openServerMenu(heading, 0, height)
+        Keys.onReturnPressed: list.openServerMenu(heading, 0, height)
+        Keys.onSpacePressed: list.openServerMenu(heading, 0, height)
+
+        Text {
+            anchors.left: parent.left
+            anchors.right: chevron.left
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: Theme.spacing * 2
+            textFormat: Text.PlainText
+            text: list.workspace.activeServerName
+            color: Theme.textPrimary
+            font.pixelSize: Theme.fontTitle
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+        Text {
+            id: chevron
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing * 2
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: "⌄"
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontTitle
+            Accessible.ignored: true
+        }
+        MouseArea {
+            id: headingArea
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: mouse => list.openServerMenu(heading, mouse.x, mouse.y)
+        }
+    }
+
+    // The toolbar: a label and, for those who may, the two create buttons.
+    Row {
+        id: toolbar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: heading.bottom
+        anchors.leftMargin: Theme.spacing * 4
+        anchors.rightMargin: Theme.spacing * 2
+        height: Theme.controlHeight
+        spacing: Theme.spacing
+
+        Text {
+            width: toolbar.width - (addChannel.visible ? addChannel.width + addCategory.width + toolbar.spacing * 2 : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: I18n.t("channelSidebar.toolbar.channels")
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
+            font.weight: Font.DemiBold
+        }
+        ToolButton {
+            id: addChannel
+            visible: list.sidebar.canCreateChannels
+            text: "#"
+            Accessible.name: I18n.t("channelSidebar.toolbar.addChannel")
+            onClicked: list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1)
+        }
+        ToolButton {
+            id: addCategory
+            visible: list.sidebar.canCreateChannels
+            text: "≡"
+            Accessible.name: I18n.t("channelSidebar.toolbar.addCategory")
+            onClicked: list.channelDialog.showCreate(ChannelDialog.CreateCategory, "", "", -1)
+        }
+    }
+
+    EntryMenu {
+        id: serverMenu
+        entries: list.sidebar.serverMenu
+        // Server settings and invites open screens that are not built yet.
+        hidden: [SidebarMenu.ServerSettings, SidebarMenu.CreateInvite]
+        onChosen: action => {
+            switch (action) {
+            case SidebarMenu.CreateChannel:
+                list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1);
+                break;
+            case SidebarMenu.CreateCategory:
+                list.channelDialog.showCreate(ChannelDialog.CreateCategory, "", "", -1);
+                break;
+            case SidebarMenu.DeleteServer:
+            case SidebarMenu.LeaveServer:
+                list.exitDialog.show(list.workspace.activeServerId, list.workspace.activeServerName,
+                                     action === SidebarMenu.DeleteServer);
+                break;
+            }
+        }
+    }
+
+    // The menu of a category or a channel; `target` says which.
+    EntryMenu {
+        id: itemMenu
+        property string itemId
+        property string itemName
+        property string itemTopic
+        property bool category: false
+        entries: category ? list.sidebar.categoryMenu : list.sidebar.channelMenu
+        // The quick permission editor is not built yet.
+        hidden: [SidebarMenu.Permissions]
+        onChosen: action => {
+            switch (action) {
+            case SidebarMenu.CreateChannel:
+                list.channelDialog.showCreate(ChannelDialog.CreateChannel, itemId, itemName, -1);
+                break;
+            case SidebarMenu.Settings:
+                list.channelDialog.show(category ? ChannelDialog.EditCategory : ChannelDialog.EditChannel,
+                                        itemId, itemName, itemTopic);
+                break;
+            case SidebarMenu.Delete:
+                list.channelDialog.show(category ? ChannelDialog.DeleteCategory : ChannelDialog.DeleteChannel,
+                                        itemId, itemName, "");
+                break;
+            }
+        }
+    }
+
+    function openServerMenu(anchor: Item, x: real, y: real) {
+        if (serverMenu.shown.length > 0)
+            serverMenu.popup(anchor, x, y);
+    }
+
+    function openItemMenu(anchor: Item, x: real, y: real, id: string, name: string, topic: string,
+                          isCategory: bool) {
+        itemMenu.itemId = id;
+        itemMenu.itemName = name;
+        itemMenu.itemTopic = topic;
+        itemMenu.category = isCategory;
+        if (itemMenu.shown.length > 0)
+            itemMenu.popup(anchor, x, y);
     }
 
     ListView {
         id: topLevel
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: heading.bottom
+        anchors.top: toolbar.bottom
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacing * 2
         clip: true
@@ -66,6 +210,7 @@ Rectangle {
                 required property bool active
                 required property bool unread
                 required property var participantNames
+                required property string topic
                 readonly property bool isCategory: kind === ChannelTreeModel.Category
                 readonly property bool expanded: isCategory && !list.collapsedIds[itemId]
                 width: ListView.view.width
@@ -82,7 +227,10 @@ Rectangle {
                         active: entry.active
                         unread: entry.unread
                         participantNames: entry.participantNames
+                        topic: entry.topic
                         onOpened: channelId => list.workspace.openChannel(channelId)
+                        onMenuRequested: (at, x, y) => list.openItemMenu(at, x, y, entry.itemId, entry.name,
+                                                                         entry.topic, false)
                     }
                 }
 
@@ -102,6 +250,8 @@ Rectangle {
                         Accessible.onPressAction: list.toggle(entry.itemId)
                         Keys.onReturnPressed: list.toggle(entry.itemId)
                         Keys.onSpacePressed: list.toggle(entry.itemId)
+                        Keys.onMenuPressed: list.openItemMenu(header, 0, header.height, entry.itemId,
+                                                              entry.name, "", true)
 
                         Text {
                             anchors.fill: parent
@@ -116,7 +266,13 @@ Rectangle {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: list.toggle(entry.itemId)
+                            acceptedButtons: Qt.LeftButton | Qt.RightButton
+                            onClicked: mouse => {
+                                if (mouse.button === Qt.RightButton)
+                                    list.openItemMenu(header, mouse.x, mouse.y, entry.itemId, entry.name, "", true);
+                                else
+                                    list.toggle(entry.itemId);
+                            }
                         }
                     }
                 }
@@ -133,6 +289,8 @@ Rectangle {
                             channelId: itemId
                             voice: channelKind === ChannelTreeModel.Voice
                             onOpened: channelId => list.workspace.openChannel(channelId)
+                            onMenuRequested: (at, x, y) => list.openItemMenu(at, x, y, itemId, name, topic,
+                                                                             false)
                         }
                     }
                 }

@@ -14,9 +14,12 @@ Column {
     required property bool active
     // Unread messages: the name shows bright and bold.
     required property bool unread
+    required property string topic
     // Who is in a voice channel; empty for text channels.
     required property var participantNames
     signal opened(string channelId)
+    // A right click or the menu key: the channel's menu, at a point of `at`.
+    signal menuRequested(Item at, real x, real y)
 
     spacing: 0
 
@@ -34,6 +37,7 @@ Column {
         Accessible.onPressAction: channel.opened(channel.channelId)
         Keys.onReturnPressed: channel.opened(channel.channelId)
         Keys.onSpacePressed: channel.opened(channel.channelId)
+        Keys.onMenuPressed: channel.menuRequested(row, 0, row.height)
 
         Icon {
             id: kind
@@ -76,7 +80,13 @@ Column {
             id: area
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: channel.opened(channel.channelId)
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    channel.menuRequested(row, mouse.x, mouse.y);
+                else
+                    channel.opened(channel.channelId);
+            }
         }
     }
 

@@ -138,6 +138,8 @@ Rectangle {
                 anchors.fill: parent
                 visible: view.workspace.region === Workspace.Server
                 workspace: view.workspace
+                channelDialog: channelDialog
+                exitDialog: exitDialog
             }
             Rectangle {
                 anchors.fill: parent
@@ -256,5 +258,17 @@ Rectangle {
                 latency: view.workspace.latency
             }
         }
+    }
+
+    // Above everything else in the view.
+    ChannelDialog {
+        id: channelDialog
+        z: 10
+        sidebar: view.workspace.sidebar
+    }
+    ServerExitDialog {
+        id: exitDialog
+        z: 10
+        sidebar: view.workspace.sidebar
     }
 }
