@@ -49,7 +49,8 @@ int positionAfterAll(const ChannelStructure& structure) {
     return last + 1;
 }
 
-QCoro::Task<> detached(QCoro::Task<bool> action) {
+// The outcome is already shown (toasts); only a failure to run is logged.
+QCoro::Task<> withoutResult(QCoro::Task<bool> action) {
     co_await action;
 }
 
@@ -479,12 +480,14 @@ void ChannelSidebar::submitServerLeave(const QString& serverId) {
 
 void ChannelSidebar::dropItem(ChannelTreeModel::ItemKind kind, const QString& id,
                               const QString& categoryId, int index) {
-    core::fireAndForget(detached(moveItem({layoutKind(kind), id}, dropTarget(categoryId, index))),
-                        lcChat, "[app] channel sidebar drop");
+    core::fireAndForget(
+        withoutResult(moveItem({layoutKind(kind), id}, dropTarget(categoryId, index))), lcChat,
+        "[app] channel sidebar drop");
 }
 
 void ChannelSidebar::dropMember(const QString& userId, const QString& channelId) {
-    core::fireAndForget(detached(moveMember(userId, channelId)), lcChat, "[app] voice member drop");
+    core::fireAndForget(withoutResult(moveMember(userId, channelId)), lcChat,
+                        "[app] voice member drop");
 }
 
 QString ChannelSidebar::limitTopic(const QString& input) const {
