@@ -1,3 +1,4 @@
+#include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/core/hub/RealtimeStore.h"
@@ -182,6 +183,111 @@ private slots:
         workspace->openChannel(other);
         QVERIFY(!unread());
         QCOMPARE(servers.activeTextChannelIdText(), other);
+    }
+
+    // In a server another account owns, a plain member sees no management
+    // entries and the service refuses the requests anyway; the owner's
+    // rename, reorder and role change reach the member's sidebar as row
+    // changes and fresh permissions, without a reload.
+    void anotherAccountsChangesReachTheOpenServer() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signIn("ada");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        const chat::ServerStore& servers = ada.chat->servers();
+        QString serverId;
+        for (const chat::Server& server : servers.servers()) {
+            if (server.name == "Weekend Gamers")
+                serverId = server.id;
+        }
+        QVERIFY(!serverId.isEmpty());
+        QCoro::waitFor(workspace->selectServer(serverId));
+        const QString base = "/api/servers/" + serverId;
+
+        chat::ChannelSidebar& sidebar = *workspace->sidebar();
+        QVERIFY(!sidebar.canCreateChannels());
+        using Action = chat::SidebarMenu::Action;
+        for (const chat::SidebarMenuEntry& entry : sidebar.serverMenu()) {
+            QVERIFY(entry.action != Action::CreateChannel &&
+                    entry.action != Action::CreateCategory &&
+                    entry.action != Action::DeleteServer && entry.action != Action::ServerSettings);
+        }
+        QVERIFY(sidebar.channelMenu().isEmpty());
+        QCOMPARE(service
+                     .call("POST", base + "/channels", QJsonObject{{"name", "x"}, {"type", "text"}},
+                           account.accessToken)
+                     .status,
+                 403);
+
+        chat::ChannelTreeModel& tree = ada.chat->channelTree();
+        QAbstractItemModelTester tester(&tree,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&tree, &QAbstractItemModel::modelReset);
+
+        QString textId;
+        for (const chat::Channel& channel : servers.channels(serverId)) {
+            if (channel.isText())
+                textId = channel.id;
+        }
+        QVERIFY(service
+                    .call("PATCH", base + "/channels/" + textId, QJsonObject{{"name", "renamed"}},
+                          grace.accessToken)
+                    .status < 300);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tree.indexOfChannel(textId).data(chat::ChannelTreeModel::NameRole).toString(),
+            "renamed", 10000);
+
+        // The top level reversed.
+        const int topLevel = tree.rowCount();
+        QVERIFY(topLevel > 1);
+        const QString firstBefore =
+            tree.index(0, 0).data(chat::ChannelTreeModel::IdRole).toString();
+        QJsonArray categories;
+        QJsonArray channels;
+        for (int row = 0; row < topLevel; ++row) {
+            const QModelIndex at = tree.index(row, 0);
+            const QString id = at.data(chat::ChannelTreeModel::IdRole).toString();
+            const bool isCategory = at.data(chat::ChannelTreeModel::KindRole).toInt() ==
+                                    int(chat::ChannelTreeModel::ItemKind::Category);
+            const int position = topLevel - 1 - row;
+            if (isCategory) {
+                categories.append(QJsonObject{{"id", id}, {"position", position}});
+                for (int child = 0; child < tree.rowCount(at); ++child)
+                    channels.append(QJsonObject{
+                        {"id",
+                         tree.index(child, 0, at).data(chat::ChannelTreeModel::IdRole).toString()},
+                        {"categoryId", id},
+                        {"position", child}});
+            } else {
+                channels.append(QJsonObject{
+                    {"id", id}, {"categoryId", QJsonValue::Null}, {"position", position}});
+            }
+        }
+        QVERIFY(service
+                    .call("PUT", base + "/channels/layout",
+                          QJsonObject{{"categories", categories}, {"channels", channels}},
+                          grace.accessToken)
+                    .status < 300);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tree.index(topLevel - 1, 0).data(chat::ChannelTreeModel::IdRole).toString(),
+            firstBefore, 10000);
+
+        // Everyone may now create channels: the member's sidebar offers it.
+        core::Role everyone;
+        for (const core::Role& role : servers.roles(serverId)) {
+            if (role.isSystemDefault)
+                everyone = role;
+        }
+        QVERIFY(!everyone.id.isEmpty());
+        QJsonArray permissions = QJsonArray::fromStringList(everyone.permissions);
+        permissions.append("CreateChannels");
+        QVERIFY(service
+                    .call("PATCH", base + "/roles/" + everyone.id,
+                          QJsonObject{{"permissions", permissions}}, grace.accessToken)
+                    .status < 300);
+        QTRY_VERIFY_WITH_TIMEOUT(sidebar.canCreateChannels(), 10000);
+        QCOMPARE(resets.size(), 0);
     }
 
     void signOutTearsTheLiveConnectionDown() {
