@@ -182,6 +182,26 @@ Rectangle {
             itemMenu.popup(anchor, x, y);
     }
 
+    // The insert menu of the tree's empty area: a channel at the end of the
+    // top level. Right clicks on rows go to the rows above it.
+    EntryMenu {
+        id: insertMenu
+        entries: list.sidebar.insertMenu
+        onChosen: action => {
+            if (action === SidebarMenu.CreateChannel)
+                list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1);
+        }
+    }
+    MouseArea {
+        id: emptyArea
+        anchors.fill: topLevel
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => {
+            if (insertMenu.shown.length > 0)
+                insertMenu.popup(emptyArea, mouse.x, mouse.y);
+        }
+    }
+
     ListView {
         id: topLevel
         anchors.left: parent.left
