@@ -19,15 +19,9 @@ bool isCategory(const LayoutItem& item) {
     return item.kind == LayoutItem::Kind::Category;
 }
 
-// The same rule as the sidebar's tree, so slot indices mean the same rows.
 bool before(const Entry& a, const Entry& b, const IdComparator& compareIds) {
-    if (a.position != b.position)
-        return a.position < b.position;
-    if (const int order = compareIds(a.item.id, b.item.id); order != 0)
-        return order < 0;
-    if (a.item.id != b.item.id)
-        return a.item.id < b.item.id;
-    return isCategory(a.item) && !isCategory(b.item);
+    return displaysBefore({a.position, a.item.id, isCategory(a.item)},
+                          {b.position, b.item.id, isCategory(b.item)}, compareIds);
 }
 
 template <typename Item>
@@ -86,6 +80,16 @@ qsizetype slotAfterRemoval(int index, qsizetype shortenedLength, bool takenFromT
 }
 
 } // namespace
+
+bool displaysBefore(const DisplayKey& a, const DisplayKey& b, const IdComparator& compareIds) {
+    if (a.position != b.position)
+        return a.position < b.position;
+    if (const int order = compareIds(a.id, b.id); order != 0)
+        return order < 0;
+    if (a.id != b.id)
+        return a.id < b.id;
+    return a.isCategory && !b.isCategory;
+}
 
 int compareIdsByCodeUnits(const QString& a, const QString& b) {
     return QString::compare(a, b);

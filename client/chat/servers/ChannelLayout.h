@@ -23,6 +23,18 @@ using IdComparator = std::function<int(const QString&, const QString&)>;
 // collator is known.
 int compareIdsByCodeUnits(const QString& a, const QString& b);
 
+// What places a category or a channel among its siblings in the sidebar.
+struct DisplayKey {
+    int position = 0;
+    const QString& id;
+    bool isCategory = false;
+};
+
+// Display order: `position` ascending, equal positions by id through the
+// comparator, then by code units, then a category before a channel. The
+// tree and the layout moves share it, so slot indices mean the rows shown.
+bool displaysBefore(const DisplayKey& a, const DisplayKey& b, const IdComparator& compareIds);
+
 // Where a dragged item is dropped. The index counts slots of the list as
 // shown before the drag: 0 is before its first entry, its length after the
 // last one.

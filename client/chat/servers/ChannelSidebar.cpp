@@ -49,8 +49,10 @@ int positionAfterAll(const ChannelStructure& structure) {
     return last + 1;
 }
 
-// The outcome is already shown (toasts); only a failure to run is logged.
-QCoro::Task<> withoutResult(QCoro::Task<bool> action) {
+// The same work with its answer or outcome dropped: for writes whose answer
+// nothing reads, and for actions whose outcome is already shown (toasts).
+template <typename Result>
+QCoro::Task<> withoutResult(QCoro::Task<Result> action) {
     co_await action;
 }
 
@@ -239,19 +241,14 @@ QCoro::Task<bool> ChannelSidebar::updateChannel(QString channelId, QString name,
     if (!server || !sentName)
         co_return false;
     const QString serverId = server->id;
-    try {
-        QCoro::Task<Channel> request =
-            m_api.updateChannel(serverId, channelId, *sentName, topicToSend(topic));
-        co_await request;
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] channel update failed:" << error.code;
-        if (self)
-            m_toasts.error(
-                m_localizer.translate(QStringLiteral("channelSidebar.updateChannelFailed")));
+    // Each task on a line of its own: GCC 12 destroys temporaries of a
+    // co_await's full expression twice.
+    QCoro::Task<> request =
+        withoutResult(m_api.updateChannel(serverId, channelId, *sentName, topicToSend(topic)));
+    QCoro::Task<bool> written = write(std::move(request), "channel update",
+                                      QStringLiteral("channelSidebar.updateChannelFailed"));
+    if (!co_await written)
         co_return false;
-    } catch (const core::SessionEnded&) {
-        co_return false;
-    }
     if (self)
         co_await reload(serverId);
     co_return true;
@@ -264,17 +261,11 @@ QCoro::Task<bool> ChannelSidebar::updateCategory(QString categoryId, QString nam
     if (!server || !sentName)
         co_return false;
     const QString serverId = server->id;
-    try {
-        co_await m_api.updateCategory(serverId, categoryId, *sentName);
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] category update failed:" << error.code;
-        if (self)
-            m_toasts.error(
-                m_localizer.translate(QStringLiteral("channelSidebar.updateCategoryFailed")));
+    QCoro::Task<> request = withoutResult(m_api.updateCategory(serverId, categoryId, *sentName));
+    QCoro::Task<bool> written = write(std::move(request), "category update",
+                                      QStringLiteral("channelSidebar.updateCategoryFailed"));
+    if (!co_await written)
         co_return false;
-    } catch (const core::SessionEnded&) {
-        co_return false;
-    }
     if (self)
         co_await reload(serverId);
     co_return true;
@@ -286,17 +277,11 @@ QCoro::Task<bool> ChannelSidebar::deleteChannel(QString channelId) {
     if (!server)
         co_return false;
     const QString serverId = server->id;
-    try {
-        co_await m_api.deleteChannel(serverId, channelId);
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] channel deletion failed:" << error.code;
-        if (self)
-            m_toasts.error(
-                m_localizer.translate(QStringLiteral("channelSidebar.deleteChannelFailed")));
+    QCoro::Task<> request = m_api.deleteChannel(serverId, channelId);
+    QCoro::Task<bool> written = write(std::move(request), "channel deletion",
+                                      QStringLiteral("channelSidebar.deleteChannelFailed"));
+    if (!co_await written)
         co_return false;
-    } catch (const core::SessionEnded&) {
-        co_return false;
-    }
     if (self)
         co_await refresh(serverId);
     co_return true;
@@ -308,19 +293,29 @@ QCoro::Task<bool> ChannelSidebar::deleteCategory(QString categoryId) {
     if (!server)
         co_return false;
     const QString serverId = server->id;
+    QCoro::Task<> request = m_api.deleteCategory(serverId, categoryId);
+    QCoro::Task<bool> written = write(std::move(request), "category deletion",
+                                      QStringLiteral("channelSidebar.deleteCategoryFailed"));
+    if (!co_await written)
+        co_return false;
+    if (self)
+        co_await refresh(serverId);
+    co_return true;
+}
+
+QCoro::Task<bool> ChannelSidebar::write(QCoro::Task<> request, const char* what,
+                                        QString failureKey) {
+    QPointer<ChannelSidebar> self(this);
     try {
-        co_await m_api.deleteCategory(serverId, categoryId);
+        co_await request;
     } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] category deletion failed:" << error.code;
+        qCWarning(lcChat).noquote() << "[app]" << what << "failed:" << error.code;
         if (self)
-            m_toasts.error(
-                m_localizer.translate(QStringLiteral("channelSidebar.deleteCategoryFailed")));
+            m_toasts.error(m_localizer.translate(failureKey));
         co_return false;
     } catch (const core::SessionEnded&) {
         co_return false;
     }
-    if (self)
-        co_await refresh(serverId);
     co_return true;
 }
 

@@ -168,6 +168,10 @@ private:
     QCoro::Task<> place(QString serverId, ChannelStructure structure, LayoutItem item,
                         DropTarget target);
     QCoro::Task<bool> saveLayout(QString serverId, ChannelStructure structure);
+    // Runs a write whose answer nothing reads: false when it failed (logged
+    // as `what`, shown with the fixed text of `failureKey`) or the session
+    // ended.
+    QCoro::Task<bool> write(QCoro::Task<> request, const char* what, QString failureKey);
     QCoro::Task<> reload(QString serverId);
     QCoro::Task<> refresh(QString serverId);
     void setSaving(bool saving);

@@ -23,7 +23,7 @@ struct ChannelTreeModel::Node {
 
 ChannelTreeModel::ChannelTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
-    , m_compareIds([](const QString& a, const QString& b) { return QString::compare(a, b); }) {}
+    , m_compareIds(compareIdsByCodeUnits) {}
 
 ChannelTreeModel::~ChannelTreeModel() = default;
 
@@ -153,13 +153,8 @@ QHash<int, QByteArray> ChannelTreeModel::roleNames() const {
 }
 
 bool ChannelTreeModel::before(const Node* a, const Node* b) const {
-    if (a->position != b->position)
-        return a->position < b->position;
-    if (const int order = m_compareIds(a->id, b->id); order != 0)
-        return order < 0;
-    if (a->id != b->id)
-        return a->id < b->id;
-    return a->kind == ItemKind::Category && b->kind == ItemKind::Channel;
+    return displaysBefore({a->position, a->id, a->kind == ItemKind::Category},
+                          {b->position, b->id, b->kind == ItemKind::Category}, m_compareIds);
 }
 
 int ChannelTreeModel::sortedRow(const Node* node, const std::vector<Node*>& siblings) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/chat/ChatRecords.h"
+#include "client/chat/servers/ChannelLayout.h"
 #include "client/core/records/VoiceRecords.h"
 
 #include <QAbstractItemModel>
@@ -52,10 +53,6 @@ public:
         ParticipantNamesRole,
         ParticipantIdsRole,
     };
-
-    // Returns <0, 0 or >0 like QString::compare; ids that compare equal fall
-    // back to their code units, so the order is total.
-    using IdComparator = std::function<int(const QString&, const QString&)>;
 
     explicit ChannelTreeModel(QObject* parent = nullptr);
     ~ChannelTreeModel() override;
