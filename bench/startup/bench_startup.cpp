@@ -45,32 +45,28 @@ double millisecondsSinceProcessStart() {
     return nowMs - startTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long residentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
+// The kilobytes of a "Name:   123 kB" line of a /proc file; -1 without one.
+long procKilobytes(const QString& path, const QByteArray& field) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         return -1;
     }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
         }
     }
     return -1;
 }
 
+long residentKilobytes() {
+    return procKilobytes(QStringLiteral("/proc/self/status"), "VmRSS:");
+}
+
 // Proportional set size: resident pages with shared ones divided among the
 // processes that map them, so shared Qt libraries do not count whole.
 long proportionalKilobytes() {
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!rollup.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) {
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
+    return procKilobytes(QStringLiteral("/proc/self/smaps_rollup"), "Pss:");
 }
 
 void reportOnNextFrame(QQuickWindow& window) {
