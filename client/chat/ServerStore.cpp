@@ -68,6 +68,22 @@ const Channel* ServerStore::channel(const QString& serverId, const QString& chan
     return nullptr;
 }
 
+const ServerMember* ServerStore::member(const QString& serverId, const QString& userId) const {
+    const auto it = m_members.constFind(serverId);
+    if (it == m_members.constEnd())
+        return nullptr;
+    for (const ServerMember& member : *it) {
+        if (member.userId == userId)
+            return &member;
+    }
+    return nullptr;
+}
+
+core::PermissionContext ServerStore::permissionContext(const QString& serverId,
+                                                       const QString& userId) const {
+    return {server(serverId), userId, member(serverId, userId), m_roles.value(serverId)};
+}
+
 QString ServerStore::serverOfChannel(const QString& channelId) const {
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
         for (const Channel& channel : it.value()) {

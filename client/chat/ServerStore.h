@@ -2,6 +2,7 @@
 
 #include "client/chat/ChatRecords.h"
 #include "client/core/models/KeyedListModel.h"
+#include "client/core/permissions/PermissionChecks.h"
 #include "client/core/records/VoiceRecords.h"
 
 #include <QHash>
@@ -118,6 +119,12 @@ public:
     }
     void setVoiceStates(const QString& serverId, QList<core::VoiceChannelState> states);
     QList<ServerMember> members(const QString& serverId) const { return m_members.value(serverId); }
+    // The member in the server's cached list; null when not listed. Valid
+    // until the server's members change.
+    const ServerMember* member(const QString& serverId, const QString& userId) const;
+    // What the permission checks need about `userId` in the server (null
+    // server and member when they are not known); valid as member() is.
+    core::PermissionContext permissionContext(const QString& serverId, const QString& userId) const;
     void setActiveChannel(std::optional<QString> channelId);
     void setActiveTextChannel(std::optional<QString> channelId);
     void reset();

@@ -6,11 +6,13 @@
 #include "client/chat/LatencyView.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/roles/QuickOverrideEditor.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/InviteMemberCache.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerStructureLoader.h"
+#include "client/chat/serversettings/ServerSettings.h"
 #include "client/core/api/ApiCatalogue.h"
 #include "client/core/api/ApiError.h"
 #include "client/core/async/FireAndForget.h"
@@ -54,7 +56,13 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_inviteMembers(std::make_unique<InviteMemberCache>(services.api.serverApi, services.servers))
     , m_sidebar(std::make_unique<ChannelSidebar>(ChannelSidebar::Services{
           services.api.serverApi, services.hub, services.session, services.localizer,
-          services.toasts, services.servers, *m_structure, services.navigation})) {
+          services.toasts, services.servers, *m_structure, services.navigation}))
+    , m_settings(std::make_unique<ServerSettings>(
+          ServerSettings::Services{services.api.serverApi, services.session, services.localizer,
+                                   services.toasts, services.servers, *m_structure}))
+    , m_quickOverrides(std::make_unique<QuickOverrideEditor>(
+          OverrideEditor::Services{services.api.serverApi, services.localizer, services.toasts,
+                                   services.servers, *m_structure})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);

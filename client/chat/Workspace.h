@@ -26,6 +26,8 @@ class ToastStore;
 namespace parlevo::chat {
 
 class ChannelSidebar;
+class QuickOverrideEditor;
+class ServerSettings;
 class ChannelTreeModel;
 class InviteMemberCache;
 class LatencyView;
@@ -45,6 +47,8 @@ class Workspace : public QObject {
     QML_UNCREATABLE("The workspace exists while a user is signed in.")
     Q_MOC_INCLUDE("client/chat/LatencyView.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelSidebar.h")
+    Q_MOC_INCLUDE("client/chat/roles/QuickOverrideEditor.h")
+    Q_MOC_INCLUDE("client/chat/serversettings/ServerSettings.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelTreeModel.h")
     Q_MOC_INCLUDE("client/chat/servers/MemberListModel.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
@@ -52,6 +56,8 @@ class Workspace : public QObject {
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
     Q_PROPERTY(parlevo::chat::ChannelTreeModel* channelTree READ channelTree CONSTANT)
     Q_PROPERTY(parlevo::chat::ChannelSidebar* sidebar READ sidebar CONSTANT)
+    Q_PROPERTY(parlevo::chat::ServerSettings* settings READ settings CONSTANT)
+    Q_PROPERTY(parlevo::chat::QuickOverrideEditor* quickOverrides READ quickOverrides CONSTANT)
     Q_PROPERTY(parlevo::chat::MemberListModel* members READ members CONSTANT)
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
@@ -106,6 +112,10 @@ public:
     ChannelTreeModel* channelTree() const { return &m_channelTree; }
     // The open server's sidebar actions and rules.
     ChannelSidebar* sidebar() const { return m_sidebar.get(); }
+    // The open server's settings and their editors.
+    ServerSettings* settings() const { return m_settings.get(); }
+    // The permission rules of one category or channel, from its menu.
+    QuickOverrideEditor* quickOverrides() const { return m_quickOverrides.get(); }
     MemberListModel* members() const { return &m_members; }
     LatencyView* latency() const { return m_latency.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
@@ -169,6 +179,8 @@ private:
     std::unique_ptr<InviteMemberCache> m_inviteMembers;
     // After the structure loader, which it reloads through.
     std::unique_ptr<ChannelSidebar> m_sidebar;
+    std::unique_ptr<ServerSettings> m_settings;
+    std::unique_ptr<QuickOverrideEditor> m_quickOverrides;
     bool m_loading = true;
     int m_unreadNotificationCount = 0;
     core::FriendsOverview m_friendsOverview;

@@ -2,6 +2,7 @@
 
 #include "client/chat/ChatLogging.h"
 #include "client/chat/NavigationStore.h"
+#include "client/chat/RequestFeedback.h"
 #include "client/chat/ServerStore.h"
 #include "client/chat/servers/ServerStructureLoader.h"
 #include "client/chat/servers/SidebarRules.h"
@@ -305,18 +306,8 @@ QCoro::Task<bool> ChannelSidebar::deleteCategory(QString categoryId) {
 
 QCoro::Task<bool> ChannelSidebar::write(QCoro::Task<> request, const char* what,
                                         QString failureKey) {
-    QPointer<ChannelSidebar> self(this);
-    try {
-        co_await request;
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat).noquote() << "[app]" << what << "failed:" << error.code;
-        if (self)
-            m_toasts.error(m_localizer.translate(failureKey));
-        co_return false;
-    } catch (const core::SessionEnded&) {
-        co_return false;
-    }
-    co_return true;
+    return awaitWrite(std::move(request),
+                      {m_toasts, m_localizer, what, std::move(failureKey), /*serviceText=*/false});
 }
 
 QCoro::Task<bool> ChannelSidebar::moveItem(LayoutItem item, DropTarget target) {
@@ -334,24 +325,15 @@ QCoro::Task<bool> ChannelSidebar::moveItem(LayoutItem item, DropTarget target) {
 }
 
 QCoro::Task<bool> ChannelSidebar::moveMember(QString userId, QString channelId) {
-    QPointer<ChannelSidebar> self(this);
     const Server* server = activeServer();
     const Channel* channel = server ? m_servers.channel(server->id, channelId) : nullptr;
     if (!channel || channel->isText() || !canDragMember(userId))
         co_return false;
-    const QString serverId = server->id;
-    try {
-        co_await m_api.moveMemberVoiceChannel(serverId, userId, channelId);
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] moving a member failed:" << error.code;
-        if (self)
-            m_toasts.error(
-                m_localizer.getErrorMessage(error, QStringLiteral("moderation.moveMemberFailed")));
-        co_return false;
-    } catch (const core::SessionEnded&) {
-        co_return false;
-    }
-    co_return true;
+    QCoro::Task<bool> moving = awaitWrite(
+        m_api.moveMemberVoiceChannel(server->id, userId, channelId),
+        {m_toasts, m_localizer, "moving a member", QStringLiteral("moderation.moveMemberFailed")});
+    const bool moved = co_await moving;
+    co_return moved;
 }
 
 QCoro::Task<bool> ChannelSidebar::leaveOrDeleteServer(QString serverId, ServerExit exit) {
@@ -396,12 +378,7 @@ QCoro::Task<bool> ChannelSidebar::deleteServer(QString serverId, QString typedNa
 }
 
 QCoro::Task<> ChannelSidebar::reload(QString serverId) {
-    try {
-        co_await m_structure.load(serverId);
-    } catch (const core::ApiError& error) {
-        qCWarning(lcChat) << "[app] server structure reload failed:" << error.code;
-    } catch (const core::SessionEnded&) {
-    }
+    return m_structure.reload(std::move(serverId));
 }
 
 QCoro::Task<> ChannelSidebar::refresh(QString serverId) {
@@ -514,20 +491,9 @@ bool ChannelSidebar::offersSlot(ChannelTreeModel::ItemKind dragged, bool insideC
 
 bool ChannelSidebar::canDragMember(const QString& userId) const {
     const Server* server = activeServer();
-    if (!server)
-        return false;
-    const QList<ServerMember> members = m_servers.members(server->id);
-    const QString me = myUserId();
-    const auto find = [&members](const QString& id) -> const ServerMember* {
-        const auto at = std::find_if(members.cbegin(), members.cend(),
-                                     [&id](const ServerMember& m) { return m.userId == id; });
-        return at == members.cend() ? nullptr : &*at;
-    };
-    const ServerMember* target = find(userId);
-    if (!target)
-        return false;
-    const core::PermissionContext context{server, me, find(me), m_servers.roles(server->id)};
-    return chat::canDragMember(context, *target);
+    const ServerMember* target = server ? m_servers.member(server->id, userId) : nullptr;
+    return target &&
+           chat::canDragMember(m_servers.permissionContext(server->id, myUserId()), *target);
 }
 
 QString ChannelSidebar::dragPreviewKey(ChannelTreeModel::ItemKind dragged,

@@ -87,6 +87,15 @@ void ServerStructureLoader::refreshQueued(const QSet<QString>& serverIds) {
     }
 }
 
+QCoro::Task<> ServerStructureLoader::reload(QString serverId) {
+    try {
+        co_await load(serverId);
+    } catch (const core::ApiError& error) {
+        qCWarning(lcChat) << "[app] server structure reload failed:" << error.code;
+    } catch (const core::SessionEnded&) {
+    }
+}
+
 QCoro::Task<> ServerStructureLoader::refreshQuietly(QPointer<ServerStructureLoader> self,
                                                     QString serverId) {
     if (!self || !self->m_servers.server(serverId))

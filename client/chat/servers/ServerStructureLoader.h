@@ -41,6 +41,9 @@ public:
     // channel still one of its channels, else both fall back to its first
     // text channel.
     QCoro::Task<> refresh(QString serverId);
+    // load after a change made here: a failure is logged, not thrown, and
+    // the store keeps what it had.
+    QCoro::Task<> reload(QString serverId);
 
 signals:
     // A load's read states, for the read-state store, with the server's

@@ -6,7 +6,7 @@
 #include "client/core/ToastStore.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/i18n/Localizer.h"
-#include "tests/client/chat/ChatClient.h"
+#include "tests/client/chat/ChatSession.h"
 #include "tests/client/core/DevServiceProcess.h"
 
 #include <QJSEngine>
@@ -106,62 +106,10 @@ class TestSidebar : public QObject {
 
     test::DevServiceProcess service{true};
 
-    // One signed-in client with its workspace started.
-    struct Session {
-        std::unique_ptr<test::ChatClient> client;
-        std::unique_ptr<chat::Workspace> workspace;
-        QString accessToken;
-
-        chat::ServerStore& servers() const { return client->chat->servers(); }
-        chat::ChannelSidebar& sidebar() const { return *workspace->sidebar(); }
-        QString lastToast() const {
-            const auto& toasts = client->context->toasts().toasts();
-            return toasts.isEmpty() ? QString() : toasts.last().message;
-        }
-        // In the interface language; never the bare key.
-        QString text(const char* key) const {
-            const QString text = client->context->localizer().translate(QString::fromLatin1(key));
-            return text == QLatin1StringView(key) ? QString() : text;
-        }
-        QString serverId(const QString& name) const {
-            for (const core::Server& server : servers().servers()) {
-                if (server.name == name)
-                    return server.id;
-            }
-            return {};
-        }
-        // Opens the server by name; returns its id.
-        QString open(const QString& name) const {
-            const QString id = serverId(name);
-            if (!id.isEmpty())
-                QCoro::waitFor(workspace->selectServer(id));
-            return id;
-        }
-        QString categoryId(const QString& serverId, const QString& name) const {
-            for (const core::ChannelCategory& category : servers().categories(serverId)) {
-                if (category.name == name)
-                    return category.id;
-            }
-            return {};
-        }
-        QString channelId(const QString& serverId, const QString& name) const {
-            for (const core::Channel& channel : servers().channels(serverId)) {
-                if (channel.name == name)
-                    return channel.id;
-            }
-            return {};
-        }
-    };
+    using Session = test::ChatSession;
 
     std::unique_ptr<Session> signIn(const QString& username) {
-        auto session = std::make_unique<Session>();
-        session->client = std::make_unique<test::ChatClient>(service.origin());
-        const auto account = service.signIn(username);
-        session->accessToken = account.accessToken;
-        session->client->signIn(account.user, account.accessToken, account.refreshToken);
-        session->workspace = session->client->workspace();
-        QCoro::waitFor(session->workspace->start());
-        return session;
+        return test::signInSession(service, username);
     }
 
     // What the service holds now, as the caller sees it.

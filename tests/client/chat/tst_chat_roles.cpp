@@ -1,0 +1,468 @@
+#include "client/chat/roles/OverrideRules.h"
+#include "client/chat/roles/QuickOverrideEditor.h"
+#include "client/chat/roles/RoleEditor.h"
+#include "client/chat/roles/RoleRules.h"
+#include "client/chat/roles/ServerOverrideEditor.h"
+#include "client/chat/serversettings/ServerSettings.h"
+#include "client/chat/serversettings/SettingsTabs.h"
+#include "client/core/permissions/PermissionNames.h"
+#include "tests/client/chat/ChatSession.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace parlevo;
+using chat::OverrideTarget;
+using chat::PermissionOverride;
+using chat::PillState;
+using chat::SettingsTab;
+using core::Role;
+
+namespace {
+
+Role role(const QString& id, int position, const QString& name = {}) {
+    Role r;
+    r.id = id;
+    r.name = name.isEmpty() ? id : name;
+    r.position = position;
+    return r;
+}
+
+QString ids(const QList<Role>& roles) {
+    QStringList out;
+    for (const Role& r : roles)
+        out.append(r.id);
+    return out.join(u' ');
+}
+
+int catalogueIndex(core::Permission permission) {
+    const auto catalogue = core::permissionCatalogue();
+    return static_cast<int>(std::find(catalogue.begin(), catalogue.end(), permission) -
+                            catalogue.begin());
+}
+
+// "A" allowed, "D" denied, "." unset, for the named permissions.
+QString pills(const PermissionOverride& rule, const QStringList& names) {
+    QString out;
+    for (const QString& name : names) {
+        const PillState state = chat::pillState(rule, name);
+        out += state == PillState::Allow ? u'A' : state == PillState::Deny ? u'D' : u'.';
+    }
+    return out;
+}
+
+// "title:allow/deny" per rule.
+QString rulesText(const chat::OverrideRuleModel& model) {
+    QStringList out;
+    for (const auto& row : model.rows())
+        out.append(row.title + u':' + row.rule.allowPermissions.join(u',') + u'/' +
+                   row.rule.denyPermissions.join(u','));
+    return out.join(u" | ");
+}
+
+QString roleNames(const chat::RoleListModel& model) {
+    QStringList out;
+    for (const auto& row : model.rows())
+        out.append(row.role.name + (row.manageable ? QString() : QStringLiteral("(locked)")));
+    return out.join(u", ");
+}
+
+} // namespace
+
+class TestRoles : public QObject {
+    Q_OBJECT
+
+    test::DevServiceProcess service{true};
+
+    std::unique_ptr<test::ChatSession> openStudio(const QString& username) {
+        auto session = test::signInSession(service, username);
+        session->open(QStringLiteral("Parlevo Studio"));
+        session->workspace->settings()->open();
+        return session;
+    }
+
+    QJsonArray serviceOverrides(const test::ChatSession& session, const QString& serverId,
+                                const QString& channelId) {
+        return service
+            .call("GET", "/api/servers/" + serverId + "/channels/" + channelId + "/permissions", {},
+                  session.accessToken)
+            .json.toArray();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(service.start()); }
+
+    // Dropping the role at `from` on a slot of a b c d.
+    void reorderSlots_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("own slot above") << 1 << 1 << "";
+        QTest::newRow("own slot below") << 1 << 2 << "";
+        QTest::newRow("down") << 0 << 3 << "b c a d";
+        QTest::newRow("up") << 3 << 0 << "d a b c";
+        QTest::newRow("to the end") << 0 << 4 << "b c d a";
+        QTest::newRow("past the end clamps") << 0 << 9 << "b c d a";
+        QTest::newRow("unknown role") << 7 << 0 << "";
+    }
+    void reorderSlots() {
+        QFETCH(int, from);
+        QFETCH(int, slot);
+        QFETCH(QString, order);
+        const QList<Role> ordered{role("a", 4), role("b", 3), role("c", 2), role("d", 1)};
+        const std::optional<QStringList> moved = chat::reorderedRoleIds(ordered, from, slot);
+        QCOMPARE(moved ? moved->join(u' ') : QString(), order);
+    }
+
+    // Slots start below the roles I cannot manage; the list puts the
+    // default role last and orders equal positions by name.
+    void roleListAndFirstSlot() {
+        Role everyone = role("everyone", 0, "@everyone");
+        everyone.isSystemDefault = true;
+        const QList<Role> roles{everyone, role("b", 1, "beta"), role("top", 5),
+                                role("a", 1, "Alpha")};
+        QCOMPARE(ids(chat::roleListOrder(roles)), "top a b everyone");
+
+        core::Server server;
+        server.id = "s";
+        server.ownerId = "owner";
+        server.currentUserPermissions = {"ManageRoles"};
+        core::ServerMember mine;
+        mine.userId = "me";
+        mine.roleIds = {"top"};
+        QList<Role> ordered = chat::roleListOrder(roles);
+        ordered.removeLast();
+        QCOMPARE(chat::firstRoleSlot({&server, "me", &mine, roles}, ordered), 1);
+        QCOMPARE(chat::firstRoleSlot({&server, "owner", nullptr, roles}, ordered), 0);
+        QCOMPARE(chat::firstRoleSlot({&server, "me", nullptr, roles}, ordered), 3);
+    }
+
+    void draftFields() {
+        QCOMPARE(chat::pickedColor("#9b59b6"), std::optional<QString>("#9B59B6"));
+        QCOMPARE(chat::pickedColor(" #12ab3C "), std::optional<QString>("#12AB3C"));
+        QCOMPARE(chat::pickedColor("9b59b6"), std::nullopt);
+        QCOMPARE(chat::pickedColor("#abc"), std::nullopt);
+        QCOMPARE(chat::togglePermission({"A", "B"}, "A"), QStringList{"B"});
+        QCOMPARE(chat::togglePermission({"B"}, "A"), (QStringList{"B", "A"}));
+        QCOMPARE(chat::limitRoleName(QString(70, 'x')).size(), chat::kRoleNameLimit);
+        // A pair cut in half would leave a lone surrogate.
+        const QString emoji = QString(63, 'x') + QStringLiteral("😀");
+        QCOMPARE(chat::limitRoleName(emoji).size(), 63);
+
+        Role everyone = role("e", 0, "@everyone");
+        everyone.isSystemDefault = true;
+        everyone.displaySeparately = true;
+        everyone.mentionable = true;
+        const core::RoleDraft draft = chat::roleDraft(everyone);
+        QVERIFY(!draft.displaySeparately && !draft.mentionable);
+        QCOMPARE(draft.name, "@everyone");
+    }
+
+    // The full editor's pill alternates once set; the quick editor's rows
+    // toggle on their own, switching one on clears the other.
+    void overridePills() {
+        const QStringList names{"SendMessages"};
+        PermissionOverride rule;
+        QStringList seen;
+        for (int click = 0; click < 4; ++click) {
+            rule = chat::cyclePill(rule, "SendMessages");
+            seen.append(pills(rule, names));
+        }
+        QCOMPARE(seen.join(u' '), "A D A D");
+
+        PermissionOverride quick;
+        QStringList steps;
+        for (const bool allow : {true, true, false, true, false, false}) {
+            quick = chat::toggleQuickPill(quick, "Speak", allow);
+            steps.append(pills(quick, {"Speak"}));
+        }
+        QCOMPARE(steps.join(u' '), "A . D A D .");
+    }
+
+    void quickRuleList() {
+        PermissionOverride role = chat::emptyRule(OverrideTarget::Role, "r1");
+        role.allowPermissions = {"Speak"};
+        PermissionOverride everyone;
+        everyone.denyPermissions = {"ViewChannel"};
+        const PermissionOverride member = chat::emptyRule(OverrideTarget::Member, "u1");
+
+        // Everyone first, the others in the order received.
+        QList<PermissionOverride> rules = chat::quickRules({role, everyone, member});
+        QCOMPARE(rules.size(), 3);
+        QCOMPARE(rules.at(0), everyone);
+        QCOMPARE(rules.at(1), role);
+        // Without one an empty everyone rule leads.
+        QCOMPARE(chat::quickRules({member}).first(), PermissionOverride{});
+
+        QVERIFY(chat::hasRuleFor(rules, OverrideTarget::Role, "r1"));
+        QVERIFY(!chat::hasRuleFor(rules, OverrideTarget::Role, "u1"));
+        QVERIFY(chat::hasRuleFor(rules, OverrideTarget::Member, "u1"));
+        // Only rules that set something are saved; nothing set sends none.
+        QCOMPARE(chat::rulesWithPermissions(rules), (QList<PermissionOverride>{everyone, role}));
+        QVERIFY(chat::rulesWithPermissions({PermissionOverride{}, member}).isEmpty());
+
+        // A new type resets the targets.
+        const PermissionOverride retargeted =
+            chat::retarget(role, OverrideTarget::Member, QString("r9"), QString("u9"));
+        QCOMPARE(retargeted.targetRoleId, std::nullopt);
+        QCOMPARE(retargeted.targetUserId, std::optional<QString>("u9"));
+        QCOMPARE(retargeted.allowPermissions, role.allowPermissions);
+        QCOMPARE(chat::retarget(role, OverrideTarget::Everyone, {}, {}).targetRoleId, std::nullopt);
+        QCOMPARE(chat::newRoleRule(std::nullopt).targetType, OverrideTarget::Role);
+    }
+
+    // Categories by position; channels by category (none first), position,
+    // then name, with their symbols.
+    void surfacesInOrder() {
+        const auto category = [](const QString& id, int position) {
+            core::ChannelCategory c;
+            c.id = id;
+            c.name = id.toUpper();
+            c.position = position;
+            return c;
+        };
+        const auto channel = [](const QString& name, std::optional<QString> categoryId,
+                                int position, core::ChannelType type) {
+            core::Channel c;
+            c.id = name;
+            c.name = name;
+            c.categoryId = categoryId;
+            c.position = position;
+            c.type = type;
+            return c;
+        };
+        const QList<core::ChannelCategory> categories{category("b", 2), category("a", 1)};
+        const QList<core::Channel> channels{
+            channel("zeta", QString("a"), 0, core::ChannelType::Text),
+            channel("talk", QString("b"), 0, core::ChannelType::Voice),
+            channel("beta", QString("a"), 0, core::ChannelType::Text),
+            channel("lobby", std::nullopt, 5, core::ChannelType::Text),
+        };
+        const auto labels = [](const QList<chat::OverrideSurface>& surfaces) {
+            QStringList out;
+            for (const auto& s : surfaces)
+                out.append(s.label);
+            return out.join(u", ");
+        };
+        QCOMPARE(labels(chat::overrideSurfaces(chat::SurfaceKind::Category, categories, channels)),
+                 "A, B");
+        QCOMPARE(labels(chat::overrideSurfaces(chat::SurfaceKind::Channel, categories, channels)),
+                 "# lobby, # beta, # zeta, 🎙 talk");
+    }
+
+    void settingsTabs_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QList<int>>("tabs");
+        QTest::addColumn<int>("initial");
+        const auto all = QList<int>{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("owner") << true << QStringList{} << all << 0;
+        QTest::newRow("administrator") << false << QStringList{"Administrator"} << all << 0;
+        QTest::newRow("roles") << false << QStringList{"ManageRoles"} << QList<int>{2, 4, 5} << 2;
+        QTest::newRow("edit channels")
+            << false << QStringList{"EditChannels"} << QList<int>{1} << 1;
+        QTest::newRow("timeouts") << false << QStringList{"TimeoutMembers"} << QList<int>{4, 5}
+                                  << 4;
+        QTest::newRow("managing invites")
+            << false << QStringList{"ManageInvites"} << QList<int>{6} << 6;
+        QTest::newRow("nothing") << false << QStringList{"SendMessages"} << QList<int>{} << 0;
+    }
+    void settingsTabs() {
+        QFETCH(bool, owner);
+        QFETCH(QStringList, permissions);
+        QFETCH(QList<int>, tabs);
+        QFETCH(int, initial);
+        core::Server server;
+        server.id = "s";
+        server.ownerId = owner ? "me" : "other";
+        server.currentUserPermissions = permissions;
+        const QList<SettingsTab> available = chat::availableSettingsTabs(&server, "me");
+        QList<int> got;
+        for (const SettingsTab tab : available)
+            got.append(static_cast<int>(tab));
+        QCOMPARE(got, tabs);
+        QCOMPARE(static_cast<int>(chat::initialSettingsTab(available)), initial);
+    }
+
+    // The owner creates a role, edits and saves it, moves it to the top and
+    // deletes it; every step reaches the service and the server store.
+    void ownerWorksThroughTheRoleEditor() {
+        auto ada = openStudio("ada");
+        const QString serverId = ada->serverId("Parlevo Studio");
+        chat::ServerSettings& settings = *ada->workspace->settings();
+        QCOMPARE(settings.tabs(), (QList<int>{1, 2}));
+        chat::RoleEditor& editor = *settings.roles();
+        QAbstractItemModelTester tester(editor.roles(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(roleNames(*editor.roles()), "Admins, Moderators, @everyone");
+        // The first role is selected with a draft of it.
+        QCOMPARE(editor.name(), "Admins");
+        QCOMPARE(editor.color(), "#E74C3C");
+        QVERIFY(editor.canCreate() && editor.canEdit() && editor.canDelete());
+        QCOMPARE(editor.firstDropSlot(), 0);
+
+        QVERIFY(QCoro::waitFor(editor.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.roles.createSuccess"));
+        QCOMPARE(editor.roles()->rowCount(), 4);
+        const QString created = editor.selectedRoleId();
+        QCOMPARE(editor.name(), "new role");
+
+        editor.setName("Reviewers");
+        editor.setColor("#9b59b6");
+        editor.setColor("not a colour");
+        editor.setDisplaySeparately(true);
+        editor.togglePermission(catalogueIndex(core::Permission::ManageMessages));
+        QVERIFY(editor.permissionStates().at(catalogueIndex(core::Permission::ManageMessages)));
+        QVERIFY(QCoro::waitFor(editor.save()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.roles.updateSuccess"));
+        QCOMPARE(editor.selectedRoleId(), created);
+        Role saved;
+        for (const Role& r : ada->servers().roles(serverId)) {
+            if (r.id == created)
+                saved = r;
+        }
+        QCOMPARE(saved.name, "Reviewers");
+        QCOMPARE(saved.colorHex, std::optional<QString>("#9B59B6"));
+        QVERIFY(saved.displaySeparately);
+        QVERIFY(saved.permissions.contains("ManageMessages"));
+
+        // A new role sits lowest; dropped on the first slot it leads.
+        QCOMPARE(roleNames(*editor.roles()), "Admins, Moderators, Reviewers, @everyone");
+        QVERIFY(!QCoro::waitFor(editor.drop(created, 3)));
+        QVERIFY(QCoro::waitFor(editor.drop(created, 0)));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.roles.reorderSuccess"));
+        QCOMPARE(roleNames(*editor.roles()), "Reviewers, Admins, Moderators, @everyone");
+
+        QVERIFY(QCoro::waitFor(editor.deleteSelected()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.roles.deleteSuccess"));
+        QCOMPARE(roleNames(*editor.roles()), "Admins, Moderators, @everyone");
+        QCOMPARE(editor.name(), "Admins");
+
+        // The default role keeps its name and switches; only permissions change.
+        editor.select(editor.roles()->rows().last().role.id);
+        QVERIFY(editor.isSystemRole() && editor.canEdit() && !editor.canDelete());
+        editor.setName("everybody");
+        editor.setDisplaySeparately(true);
+        QCOMPARE(editor.name(), "@everyone");
+        QVERIFY(!editor.displaySeparately());
+        QVERIFY(!QCoro::waitFor(editor.deleteSelected()));
+    }
+
+    // An administrator below the top role manages only what is below it;
+    // a plain member manages nothing, and the service refuses both anyway.
+    void hierarchyLimitsTheEditor() {
+        auto grace = openStudio("grace");
+        const QString serverId = grace->serverId("Parlevo Studio");
+        chat::RoleEditor& editor = *grace->workspace->settings()->roles();
+        QCOMPARE(roleNames(*editor.roles()), "Admins(locked), Moderators, @everyone");
+        QCOMPARE(editor.firstDropSlot(), 1);
+        QVERIFY(!editor.canEdit());
+        const QString admins = editor.selectedRoleId();
+        editor.setName("Mine now");
+        QCOMPARE(editor.name(), "Admins");
+        QVERIFY(!editor.canDragRole(admins));
+        editor.select(editor.roles()->rows().at(1).role.id);
+        QVERIFY(editor.canEdit() && editor.canDragRole(editor.selectedRoleId()));
+        // Above the first slot nothing is sent.
+        QVERIFY(!QCoro::waitFor(editor.drop(editor.selectedRoleId(), 0)));
+        const auto refused = service.call("PATCH", "/api/servers/" + serverId + "/roles/" + admins,
+                                          QJsonObject{{"name", "Mine now"}}, grace->accessToken);
+        QCOMPARE(refused.status, 403);
+
+        auto linus = openStudio("linus");
+        chat::RoleEditor& plain = *linus->workspace->settings()->roles();
+        QVERIFY(linus->workspace->settings()->tabs().isEmpty());
+        QVERIFY(!plain.canCreate() && !plain.canEdit());
+        QVERIFY(!QCoro::waitFor(plain.create()));
+        const auto created = service.call("POST", "/api/servers/" + serverId + "/roles",
+                                          QJsonObject{}, linus->accessToken);
+        QCOMPARE(created.status, 403);
+    }
+
+    // The quick editor: everyone first and kept, one rule per target, saved
+    // without empty rules; saving nothing clears the channel's rules.
+    void quickEditorRoundTrip() {
+        auto ada = openStudio("ada");
+        const QString serverId = ada->serverId("Parlevo Studio");
+        const QString general = ada->channelId(serverId, "general");
+        chat::QuickOverrideEditor& editor = *ada->workspace->quickOverrides();
+        QAbstractItemModelTester tester(editor.rules(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        editor.open(false, general, "general");
+        QVERIFY(editor.isLoading() && !editor.isReady());
+        QTRY_VERIFY(editor.isReady());
+        QCOMPARE(rulesText(*editor.rules()), "@everyone:/");
+        QVERIFY(!editor.rules()->rows().first().removable);
+        editor.removeRule(0);
+        QCOMPARE(editor.rules()->rowCount(), 1);
+
+        const QList<chat::TargetChoice> roles = editor.roleChoices();
+        QCOMPARE(roles.size(), 2);
+        editor.addRoleRule(roles.at(1).id);
+        editor.addRoleRule(roles.at(1).id);
+        editor.addMemberRule(ada->client->context->session().user()->id);
+        QCOMPARE(editor.rules()->rowCount(), 3);
+        const int send = catalogueIndex(core::Permission::SendMessages);
+        const int view = catalogueIndex(core::Permission::ViewChannel);
+        editor.togglePill(1, send, false);
+        editor.togglePill(0, view, true);
+        editor.togglePill(0, view, false);
+        QCOMPARE(rulesText(*editor.rules()),
+                 "@everyone:/ViewChannel | Moderators:/SendMessages | Ada Lovelace:/");
+
+        QVERIFY(QCoro::waitFor(editor.save()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.permissions.updateSuccess"));
+        QCOMPARE(serviceOverrides(*ada, serverId, general).size(), 2);
+
+        // Reopened, the saved rules come back with everyone first.
+        editor.open(false, general, "general");
+        QTRY_VERIFY(editor.isReady());
+        QCOMPARE(rulesText(*editor.rules()), "@everyone:/ViewChannel | Moderators:/SendMessages");
+        editor.togglePill(0, view, false);
+        editor.togglePill(1, send, false);
+        QVERIFY(QCoro::waitFor(editor.save()));
+        QVERIFY(serviceOverrides(*ada, serverId, general).isEmpty());
+    }
+
+    // The full editor: categories then channels, a new rule for the first
+    // role, retargeted to a member, pills that alternate, saved whole.
+    void serverEditorRoundTrip() {
+        auto ada = openStudio("ada");
+        const QString serverId = ada->serverId("Parlevo Studio");
+        chat::ServerOverrideEditor& editor = *ada->workspace->settings()->overrides();
+        QAbstractItemModelTester tester(editor.rules(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!editor.surfaces().isEmpty());
+        QTRY_VERIFY(editor.isReady());
+        QCOMPARE(editor.surfaceId(), editor.surfaces().first().id);
+
+        editor.setShowsChannels(true);
+        const QString design = ada->channelId(serverId, "design");
+        editor.selectSurface(design);
+        QCOMPARE(editor.surfaceId(), design);
+        QTRY_VERIFY(editor.isReady());
+        const int rulesBefore = editor.rules()->rowCount();
+        editor.newRule();
+        const int row = rulesBefore;
+        QCOMPARE(editor.rules()->rows().at(row).title, "Admins");
+        editor.setTargetType(row, chat::ServerOverrideEditor::Target::Member);
+        QCOMPARE(editor.rules()->rows().at(row).rule.targetUserId,
+                 std::optional<QString>(editor.memberChoices().first().id));
+        const int speak = catalogueIndex(core::Permission::Speak);
+        editor.cyclePill(row, speak);
+        editor.cyclePill(row, speak);
+        QCOMPARE(editor.rules()->rows().at(row).rule.denyPermissions, QStringList{"Speak"});
+        QVERIFY(QCoro::waitFor(editor.save()));
+        QCOMPARE(serviceOverrides(*ada, serverId, design).size(), rulesBefore + 1);
+
+        // Closing drops the draft; reopening loads the first category again.
+        ada->workspace->settings()->close();
+        QCOMPARE(editor.rules()->rowCount(), 0);
+        QVERIFY(editor.surfaces().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoles)
+#include "tst_chat_roles.moc"
