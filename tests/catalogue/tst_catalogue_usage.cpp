@@ -24,6 +24,23 @@ struct BuiltKeys {
     QStringList keys;
 };
 
+// The catalogue keys of every permission's label or description
+// ("label", "description"), in catalogue order.
+QStringList permissionKeys(const char* field) {
+    static const QStringList kNames =
+        QStringLiteral("administrator manageServerSettings createInvites manageInvites "
+                       "createChannels editChannels deleteChannels manageChannelOrder "
+                       "manageRoles kickMembers muteMembers moveMembers manageMessages "
+                       "addReactions manageReactions manageCustomEmoji useExternalEmoji "
+                       "banMembers timeoutMembers viewChannel sendMessages "
+                       "readMessageHistory connect speak stream")
+            .split(u' ');
+    QStringList keys;
+    for (const QString& name : kNames)
+        keys.append(QStringLiteral("serverPermissions.%1.%2").arg(name, QLatin1StringView(field)));
+    return keys;
+}
+
 const BuiltKeys kBuiltKeys[] = {
     {"client/app/login/qml/LoginScreen.qml",
      R"("login.hero.feature." + tile.modelData + ".title")",
@@ -53,6 +70,46 @@ const BuiltKeys kBuiltKeys[] = {
       "channelSidebar.serverMenu.createChannel", "channelSidebar.serverMenu.createCategory",
       "channelSidebar.serverMenu.deleteServer", "channelSidebar.serverMenu.leaveServer",
       "common.settings", "common.permissions", "common.delete"}},
+    // The drag preview's key: ChannelSidebar::dragPreviewKey(), or the
+    // person's one.
+    {"client/chat/qml/ChannelList.qml",
+     "gesture.previewKey",
+     {"channelSidebar.preview.moveTextChannel", "channelSidebar.preview.moveVoiceChannel",
+      "channelSidebar.preview.moveCategory", "channelSidebar.preview.voiceDrop"}},
+    // The override editors' texts come from the permission catalogue
+    // (PermissionChoices.cpp) and the rule model (OverrideRuleModel.cpp).
+    {"client/chat/qml/QuickOverrideDialog.qml", "modelData.labelKey", permissionKeys("label")},
+    {"client/chat/qml/QuickOverrideDialog.qml", "modelData.descriptionKey",
+     permissionKeys("description")},
+    {"client/chat/qml/QuickOverrideDialog.qml",
+     "rule.subtitleKey",
+     {"channelSidebar.permissions.baseAccess", "channelSidebar.permissions.roleRule",
+      "channelSidebar.permissions.memberRule"}},
+    // The server settings' permission texts: PermissionChoices.cpp and
+    // OverrideRuleModel.cpp.
+    {"client/chat/qml/RoleForm.qml", "permission.modelData.labelKey", permissionKeys("label")},
+    {"client/chat/qml/RoleForm.qml", "permission.modelData.descriptionKey",
+     permissionKeys("description")},
+    {"client/chat/qml/PermissionsTab.qml", "tab.permissions[modelData].labelKey",
+     permissionKeys("label")},
+    {"client/chat/qml/PermissionsTab.qml",
+     "group.modelData.titleKey",
+     {"serverSettings.permissions.group.server.title",
+      "serverSettings.permissions.group.invites.title",
+      "serverSettings.permissions.group.moderation.title",
+      "serverSettings.permissions.group.reactions.title",
+      "serverSettings.permissions.group.channel.title"}},
+    {"client/chat/qml/PermissionsTab.qml",
+     "group.modelData.bodyKey",
+     {"serverSettings.permissions.group.server.body",
+      "serverSettings.permissions.group.invites.body",
+      "serverSettings.permissions.group.moderation.body",
+      "serverSettings.permissions.group.reactions.body",
+      "serverSettings.permissions.group.channel.body"}},
+    {"client/chat/qml/PermissionsTab.qml",
+     "rule.subtitleKey",
+     {"channelSidebar.permissions.baseAccess", "channelSidebar.permissions.roleRule",
+      "channelSidebar.permissions.memberRule"}},
 };
 
 } // namespace

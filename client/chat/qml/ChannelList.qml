@@ -15,6 +15,8 @@ Rectangle {
     // The dialogs cover the whole window, so the view above owns them.
     required property ChannelDialog channelDialog
     required property ServerExitDialog exitDialog
+    required property QuickOverrideDialog overridesDialog
+    required property ServerSettingsDialog settingsDialog
     readonly property ChannelTreeModel tree: workspace.channelTree
     readonly property ChannelSidebar sidebar: workspace.sidebar
     // Categories the user folded, by id; kept for the life of the sidebar.
@@ -34,6 +36,7 @@ Rectangle {
     // with the server.
     Rectangle {
         id: heading
+        objectName: "serverHeader"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -121,10 +124,15 @@ Rectangle {
     EntryMenu {
         id: serverMenu
         entries: list.sidebar.serverMenu
-        // Server settings and invites open screens that are not built yet.
-        hidden: [SidebarMenu.ServerSettings, SidebarMenu.CreateInvite]
+        // Invites open a screen that is not built yet, and the settings
+        // only once one of their tabs is offered.
+        hidden: list.workspace.settings.tabs.length > 0 ? [SidebarMenu.CreateInvite]
+                                                         : [SidebarMenu.ServerSettings, SidebarMenu.CreateInvite]
         onChosen: action => {
             switch (action) {
+            case SidebarMenu.ServerSettings:
+                list.settingsDialog.show();
+                break;
             case SidebarMenu.CreateChannel:
                 list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1);
                 break;
@@ -148,8 +156,6 @@ Rectangle {
         property string itemTopic
         property bool category: false
         entries: category ? list.sidebar.categoryMenu : list.sidebar.channelMenu
-        // The quick permission editor is not built yet.
-        hidden: [SidebarMenu.Permissions]
         onChosen: action => {
             switch (action) {
             case SidebarMenu.CreateChannel:
@@ -162,6 +168,9 @@ Rectangle {
             case SidebarMenu.Delete:
                 list.channelDialog.show(category ? ChannelDialog.DeleteCategory : ChannelDialog.DeleteChannel,
                                         itemId, itemName, "");
+                break;
+            case SidebarMenu.Permissions:
+                list.overridesDialog.showFor(category, itemId, itemName);
                 break;
             }
         }
@@ -182,23 +191,321 @@ Rectangle {
             itemMenu.popup(anchor, x, y);
     }
 
-    // The insert menu of the tree's empty area: a channel at the end of the
-    // top level. Right clicks on rows go to the rows above it.
+    // The insert menu of a drop slot, or of the tree's empty area (the end of
+    // the top level): a channel created at that slot. Right clicks on rows go
+    // to the rows above it.
     EntryMenu {
         id: insertMenu
+        property string categoryId
+        property string categoryName
+        property int slotIndex: -1
         entries: list.sidebar.insertMenu
         onChosen: action => {
             if (action === SidebarMenu.CreateChannel)
-                list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1);
+                list.channelDialog.showCreate(ChannelDialog.CreateChannel, categoryId, categoryName, slotIndex);
         }
     }
     MouseArea {
         id: emptyArea
         anchors.fill: topLevel
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => {
-            if (insertMenu.shown.length > 0)
-                insertMenu.popup(emptyArea, mouse.x, mouse.y);
+        onClicked: mouse => list.openInsertMenu(emptyArea, mouse.x, mouse.y, "", "", -1)
+    }
+
+    function openInsertMenu(anchor: Item, x: real, y: real, categoryId: string, categoryName: string,
+                            index: int) {
+        if (gesture.active || insertMenu.shown.length === 0)
+            return;
+        insertMenu.categoryId = categoryId;
+        insertMenu.categoryName = categoryName;
+        insertMenu.slotIndex = index;
+        insertMenu.popup(anchor, x, y);
+    }
+
+    // The thin gap before a row, after the last one, or at the end of a
+    // category: where a dragged entry can land, and where a right click
+    // creates a channel. An empty category id is the top level.
+    component DropSlot: Item {
+        id: slot
+        required property string categoryId
+        property string categoryName
+        required property int slotIndex
+        readonly property string dropRole: "slot"
+        signal menuRequested(Item at, real x, real y)
+        objectName: "slot:" + categoryId + ":" + slotIndex
+        height: Theme.spacing
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: mouse => slot.menuRequested(slot, mouse.x, mouse.y)
+        }
+    }
+
+    // The drag from a press on a row, a category header or a person in a
+    // voice channel: it starts once the pointer has gone far enough, then
+    // follows it until the release drops it on the target under it.
+    QtObject {
+        id: gesture
+        // A press that may still become a drag, and the drag itself.
+        property bool pressed: false
+        property bool active: false
+        // Where the press was and where the pointer is, in the list.
+        property point origin
+        property point at
+        // What moves: a category or a channel, or a person (userId) out of
+        // the voice channel `sourceChannelId`.
+        property int kind: ChannelTreeModel.Channel
+        property int channelKind: ChannelTreeModel.Text
+        property string itemId
+        property string label
+        property string userId
+        property string sourceChannelId
+        property string previewKey
+        // The slot, category block or voice row under the pointer that
+        // takes the drop, where it is in the list, and where the drop goes.
+        property Item target: null
+        property rect targetRect
+        property bool targetIsSlot: false
+        property string targetCategoryId
+        property int targetIndex: -1
+        property string targetChannelId
+    }
+    // How far from a slot the pointer still picks it.
+    readonly property real slotReach: Theme.spacing * 2
+
+    function pressItem(at: Item, x: real, y: real, kind: int, id: string, channelKind: int, label: string) {
+        abandon();
+        if (!sidebar.canDrag)
+            return;
+        gesture.kind = kind;
+        gesture.itemId = id;
+        gesture.channelKind = channelKind;
+        gesture.label = label;
+        gesture.previewKey = sidebar.dragPreviewKey(kind, channelKind);
+        track(at, x, y);
+    }
+
+    function pressPerson(at: Item, x: real, y: real, userId: string, name: string, channelId: string) {
+        abandon();
+        if (!sidebar.canDragMember(userId))
+            return;
+        gesture.userId = userId;
+        gesture.label = name;
+        gesture.sourceChannelId = channelId;
+        gesture.previewKey = "channelSidebar.preview.voiceDrop";
+        track(at, x, y);
+    }
+
+    function track(at: Item, x: real, y: real) {
+        gesture.origin = at.mapToItem(list, x, y);
+        gesture.at = gesture.origin;
+        gesture.pressed = true;
+    }
+
+    function dragTo(at: Item, x: real, y: real) {
+        if (!gesture.pressed)
+            return;
+        gesture.at = at.mapToItem(list, x, y);
+        if (!gesture.active) {
+            if (!sidebar.startsDrag(gesture.origin, gesture.at))
+                return;
+            // A save may have started since the press.
+            if (gesture.userId === "" && !sidebar.canDrag) {
+                abandon();
+                return;
+            }
+            gesture.active = true;
+        }
+        retarget();
+    }
+
+    function drop(at: Item, x: real, y: real) {
+        if (!gesture.active) {
+            abandon();
+            return;
+        }
+        dragTo(at, x, y);
+        const target = gesture.target;
+        const kind = gesture.kind;
+        const id = gesture.itemId;
+        const userId = gesture.userId;
+        const categoryId = gesture.targetCategoryId;
+        const index = gesture.targetIndex;
+        const channelId = gesture.targetChannelId;
+        abandon();
+        if (target === null)
+            return;
+        // After the release is handled: the move takes the dragged row out
+        // of its place at once.
+        if (userId !== "")
+            Qt.callLater(() => list.sidebar.dropMember(userId, channelId));
+        else
+            Qt.callLater(() => list.sidebar.dropItem(kind, id, categoryId, index));
+    }
+
+    function abandon() {
+        gesture.pressed = false;
+        gesture.active = false;
+        gesture.target = null;
+        gesture.userId = "";
+        gesture.itemId = "";
+    }
+
+    function retarget() {
+        const found = { "under": null, "slot": null, "distance": Infinity, "block": null, "voice": null };
+        if (topLevel.contains(topLevel.mapFromItem(list, gesture.at.x, gesture.at.y)))
+            collectTargets(topLevel.contentItem, found);
+        let target = null;
+        let categoryId = "";
+        let index = -1;
+        let channelId = "";
+        let isSlot = false;
+        if (gesture.userId !== "") {
+            if (found.voice !== null && found.voice.channelId !== gesture.sourceChannelId) {
+                target = found.voice;
+                channelId = found.voice.channelId;
+            }
+        } else if (found.under !== null || found.slot !== null) {
+            const slot = found.under ?? found.slot;
+            if (sidebar.offersSlot(gesture.kind, slot.categoryId !== "")) {
+                target = slot;
+                isSlot = true;
+                categoryId = slot.categoryId;
+                index = slot.slotIndex;
+            }
+        } else if (found.block !== null && sidebar.offersSlot(gesture.kind, true)) {
+            // A category's header and body: the end of that category.
+            target = found.block;
+            categoryId = found.block.itemId;
+        }
+        gesture.target = target;
+        gesture.targetIsSlot = isSlot;
+        if (target !== null) {
+            const corner = target.mapToItem(list, 0, 0);
+            gesture.targetRect = Qt.rect(corner.x, corner.y, target.width, target.height);
+        }
+        gesture.targetCategoryId = categoryId;
+        gesture.targetIndex = index;
+        gesture.targetChannelId = channelId;
+    }
+
+    // Walks the items around the pointer for the slot right under it, the
+    // offered slot nearest to it (within reach), and the category block and
+    // the voice row under it. A slot right under the pointer that is not
+    // offered takes nothing: it never hands the drop to a neighbour.
+    function collectTargets(item, found) {
+        const point = item.mapFromItem(list, gesture.at.x, gesture.at.y);
+        if (!item.visible || point.x < 0 || point.x > item.width || point.y < -slotReach
+                || point.y > item.height + slotReach)
+            return;
+        const over = point.y >= 0 && point.y <= item.height;
+        if (item.dropRole === "slot") {
+            if (over)
+                found.under = item;
+            const distance = Math.abs(point.y - item.height / 2);
+            if (distance < found.distance && sidebar.offersSlot(gesture.kind, item.categoryId !== "")) {
+                found.slot = item;
+                found.distance = distance;
+            }
+            return;
+        }
+        if (over && item.dropRole === "category")
+            found.block = item;
+        if (over && item.dropRole === "voice")
+            found.voice = item;
+        for (let i = 0; i < item.children.length; ++i)
+            collectTargets(item.children[i], found);
+    }
+
+    // Where the drag would land.
+    Rectangle {
+        objectName: "dropMarker"
+        visible: gesture.active && gesture.target !== null
+        z: 2
+        x: gesture.targetRect.x
+        y: gesture.targetRect.y
+        width: gesture.targetRect.width
+        height: gesture.targetRect.height
+        radius: gesture.targetIsSlot ? height / 2 : Theme.radius
+        color: gesture.targetIsSlot ? Theme.accent : "transparent"
+        border.width: gesture.targetIsSlot ? 0 : Theme.focusRingWidth
+        border.color: Theme.accent
+    }
+
+    // What is being dragged, next to the pointer.
+    Rectangle {
+        id: preview
+        objectName: "dragPreview"
+        readonly property real textWidth: list.width - Theme.spacing * 10
+        visible: gesture.active
+        z: 3
+        x: Math.max(0, Math.min(gesture.at.x + Theme.spacing * 3, list.width - width))
+        y: gesture.at.y + Theme.spacing * 3
+        width: previewColumn.implicitWidth + Theme.spacing * 6
+        height: previewColumn.implicitHeight + Theme.spacing * 4
+        radius: Theme.radius
+        color: Theme.surfaceHover
+        border.width: Theme.borderWidth
+        border.color: Theme.accent
+
+        Column {
+            id: previewColumn
+            anchors.centerIn: parent
+            spacing: Theme.spacing
+            Row {
+                spacing: Theme.spacing * 2
+                Icon {
+                    id: previewIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Theme.fontBody
+                    height: width
+                    visible: gesture.userId === "" && gesture.kind === ChannelTreeModel.Channel
+                             && gesture.channelKind === ChannelTreeModel.Voice
+                    name: "speaker"
+                    color: Theme.textPrimary
+                }
+                Text {
+                    width: Math.min(implicitWidth, preview.textWidth - (previewIcon.visible ? previewIcon.width + Theme.spacing * 2 : 0))
+                    textFormat: Text.PlainText
+                    text: gesture.label
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+            }
+            Text {
+                objectName: "dragPreviewText"
+                width: Math.min(implicitWidth, preview.textWidth)
+                textFormat: Text.PlainText
+                text: I18n.t(gesture.previewKey)
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSmall
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: gesture.pressed
+        onActivated: list.abandon()
+    }
+    // Another window took the focus.
+    Connections {
+        target: list.Window.window
+        enabled: gesture.pressed
+        function onActiveChanged() {
+            if (!list.Window.window.active)
+                list.abandon();
+        }
+    }
+    // The wheel moved the rows under a still pointer.
+    Connections {
+        target: topLevel
+        enabled: gesture.active
+        function onContentYChanged() {
+            list.retarget();
         }
     }
 
@@ -210,7 +517,18 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacing * 2
         clip: true
-        spacing: Theme.spacing
+        // The slots between the rows keep them apart.
+        spacing: 0
+        // The slot after the last top-level entry. Qt 6.4's linter cannot
+        // follow the footer's scope out to the view.
+        // qmllint disable unqualified
+        footer: DropSlot {
+            width: topLevel.width
+            categoryId: ""
+            slotIndex: topLevel.count
+            onMenuRequested: (at, x, y) => list.openInsertMenu(at, x, y, "", "", slotIndex)
+        }
+        // qmllint enable unqualified
         model: DelegateModel {
             id: entries
             model: list.tree
@@ -230,16 +548,29 @@ Rectangle {
                 required property bool active
                 required property bool unread
                 required property var participantNames
+                required property var participantIds
                 required property string topic
                 readonly property bool isCategory: kind === ChannelTreeModel.Category
                 readonly property bool expanded: isCategory && !list.collapsedIds[itemId]
+                // A category's header and body take a dropped channel at
+                // its end.
+                readonly property string dropRole: isCategory ? "category" : ""
                 width: ListView.view.width
-                spacing: Theme.spacing
+                spacing: 0
+                opacity: gesture.active && gesture.itemId === itemId ? 0.5 : 1
+
+                DropSlot {
+                    width: entry.width
+                    categoryId: ""
+                    slotIndex: entry.index
+                    onMenuRequested: (at, x, y) => list.openInsertMenu(at, x, y, "", "", slotIndex)
+                }
 
                 Loader {
                     active: !entry.isCategory
                     width: parent.width
                     sourceComponent: ChannelRow {
+                        readonly property string dropRole: voice ? "voice" : ""
                         channelId: entry.itemId
                         name: entry.name
                         label: entry.label
@@ -247,10 +578,21 @@ Rectangle {
                         active: entry.active
                         unread: entry.unread
                         participantNames: entry.participantNames
+                        participantIds: entry.participantIds
                         topic: entry.topic
+                        dragging: gesture.active
                         onOpened: channelId => list.workspace.openChannel(channelId)
                         onMenuRequested: (at, x, y) => list.openItemMenu(at, x, y, entry.itemId, entry.name,
                                                                          entry.topic, false)
+                        onDragPressed: (at, x, y, userId, userName) => {
+                            if (userId === "")
+                                list.pressItem(at, x, y, entry.kind, entry.itemId, entry.channelKind, entry.label);
+                            else
+                                list.pressPerson(at, x, y, userId, userName, entry.itemId);
+                        }
+                        onDragMoved: (at, x, y) => list.dragTo(at, x, y)
+                        onDragReleased: (at, x, y) => list.drop(at, x, y)
+                        onDragCanceled: list.abandon()
                     }
                 }
 
@@ -259,6 +601,7 @@ Rectangle {
                     width: parent.width
                     sourceComponent: Rectangle {
                         id: header
+                        objectName: "category:" + entry.itemId
                         height: Theme.controlHeight
                         color: "transparent"
                         radius: Theme.radius
@@ -285,34 +628,109 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         MouseArea {
+                            id: headerArea
+                            // The gesture became a drag: its release does not
+                            // fold the category as well.
+                            property bool dragged: false
                             anchors.fill: parent
                             acceptedButtons: Qt.LeftButton | Qt.RightButton
+                            preventStealing: true
+                            onPressed: mouse => {
+                                dragged = false;
+                                if (mouse.button === Qt.LeftButton)
+                                    list.pressItem(headerArea, mouse.x, mouse.y, entry.kind, entry.itemId,
+                                                   entry.channelKind, entry.name);
+                            }
+                            onPositionChanged: mouse => {
+                                if (!(headerArea.pressedButtons & Qt.LeftButton))
+                                    return;
+                                list.dragTo(headerArea, mouse.x, mouse.y);
+                                if (gesture.active)
+                                    dragged = true;
+                            }
+                            onReleased: mouse => {
+                                if (mouse.button === Qt.LeftButton)
+                                    list.drop(headerArea, mouse.x, mouse.y);
+                            }
+                            onCanceled: list.abandon()
                             onClicked: mouse => {
                                 if (mouse.button === Qt.RightButton)
                                     list.openItemMenu(header, mouse.x, mouse.y, entry.itemId, entry.name, "", true);
-                                else
+                                else if (!dragged)
                                     list.toggle(entry.itemId);
                             }
                         }
                     }
                 }
 
-                // The category's own channels.
+                // The category's own channels, each after its slot.
                 Repeater {
+                    id: channels
                     model: DelegateModel {
                         model: entry.expanded ? list.tree : null
                         rootIndex: entries.modelIndex(entry.index)
-                        delegate: ChannelRow {
+                        delegate: Column {
+                            id: child
+                            required property int index
                             required property string itemId
+                            required property string name
+                            required property string label
                             required property int channelKind
+                            required property bool active
+                            required property bool unread
+                            required property var participantNames
+                            required property var participantIds
+                            required property string topic
                             width: entry.width
-                            channelId: itemId
-                            voice: channelKind === ChannelTreeModel.Voice
-                            onOpened: channelId => list.workspace.openChannel(channelId)
-                            onMenuRequested: (at, x, y) => list.openItemMenu(at, x, y, itemId, name, topic,
-                                                                             false)
+                            opacity: gesture.active && gesture.itemId === itemId ? 0.5 : 1
+
+                            DropSlot {
+                                width: child.width
+                                categoryId: entry.itemId
+                                categoryName: entry.name
+                                slotIndex: child.index
+                                onMenuRequested: (at, x, y) => list.openInsertMenu(at, x, y, categoryId,
+                                                                                   categoryName, slotIndex)
+                            }
+                            ChannelRow {
+                                readonly property string dropRole: voice ? "voice" : ""
+                                width: child.width
+                                channelId: child.itemId
+                                name: child.name
+                                label: child.label
+                                voice: child.channelKind === ChannelTreeModel.Voice
+                                active: child.active
+                                unread: child.unread
+                                participantNames: child.participantNames
+                                participantIds: child.participantIds
+                                topic: child.topic
+                                dragging: gesture.active
+                                onOpened: channelId => list.workspace.openChannel(channelId)
+                                onMenuRequested: (at, x, y) => list.openItemMenu(at, x, y, child.itemId, child.name,
+                                                                                 child.topic, false)
+                                onDragPressed: (at, x, y, userId, userName) => {
+                                    if (userId === "")
+                                        list.pressItem(at, x, y, ChannelTreeModel.Channel, child.itemId,
+                                                       child.channelKind, child.label);
+                                    else
+                                        list.pressPerson(at, x, y, userId, userName, child.itemId);
+                                }
+                                onDragMoved: (at, x, y) => list.dragTo(at, x, y)
+                                onDragReleased: (at, x, y) => list.drop(at, x, y)
+                                onDragCanceled: list.abandon()
+                            }
                         }
                     }
+                }
+                // The end of an open category.
+                DropSlot {
+                    width: entry.width
+                    visible: entry.expanded
+                    categoryId: entry.itemId
+                    categoryName: entry.name
+                    slotIndex: channels.count
+                    onMenuRequested: (at, x, y) => list.openInsertMenu(at, x, y, categoryId, categoryName,
+                                                                       slotIndex)
                 }
             }
             // qmllint enable unqualified

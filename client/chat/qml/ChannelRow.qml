@@ -5,6 +5,9 @@ import Parlevo.Ui
 // name), highlighted while it is the one shown and bold while it has unread
 // messages; a press opens it. A voice channel also shows how many people
 // are in it and their names.
+//
+// A left press on the row or on one of its people may become a drag; the
+// list above decides, so the row only reports the gesture.
 Column {
     id: channel
     required property string channelId
@@ -15,12 +18,23 @@ Column {
     // Unread messages: the name shows bright and bold.
     required property bool unread
     required property string topic
-    // Who is in a voice channel; empty for text channels.
+    // Who is in a voice channel, names and user ids in the same order;
+    // empty for text channels.
     required property var participantNames
+    required property var participantIds
+    // A drag of the sidebar runs: the release that ends it is no click.
+    required property bool dragging
     signal opened(string channelId)
     // A right click or the menu key: the channel's menu, at a point of `at`.
     signal menuRequested(Item at, real x, real y)
+    // The gesture, each point in `at`'s coordinates. `userId` names the
+    // person pressed, empty for the row itself.
+    signal dragPressed(Item at, real x, real y, string userId, string userName)
+    signal dragMoved(Item at, real x, real y)
+    signal dragReleased(Item at, real x, real y)
+    signal dragCanceled()
 
+    objectName: "channel:" + channelId
     spacing: 0
 
     Rectangle {
@@ -53,10 +67,11 @@ Column {
         Text {
             id: channelName
             anchors.left: parent.left
-            anchors.right: count.left
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
-            anchors.rightMargin: Theme.spacing * 2
+            // Clear of the count (a width bound on the count loops).
+            anchors.rightMargin: Theme.spacing * 5 + (count.visible ? count.implicitWidth : 0)
             textFormat: Text.PlainText
             text: channel.label
             color: channel.active || channel.unread ? Theme.textPrimary : Theme.textBody
@@ -70,7 +85,6 @@ Column {
             anchors.rightMargin: Theme.spacing * 3
             anchors.verticalCenter: parent.verticalCenter
             visible: channel.voice && channel.participantNames.length > 0
-            width: visible ? implicitWidth : 0
             textFormat: Text.PlainText
             text: channel.participantNames.length
             color: Theme.textSecondary
@@ -78,33 +92,72 @@ Column {
         }
         MouseArea {
             id: area
+            // The gesture became a drag: its release must not open the
+            // channel as well.
+            property bool dragged: false
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
+            // The list scrolls with the wheel; a press held here may become
+            // a drag, which the list must not take over as a flick.
+            preventStealing: true
+            onPressed: mouse => {
+                dragged = false;
+                if (mouse.button === Qt.LeftButton)
+                    channel.dragPressed(area, mouse.x, mouse.y, "", "");
+            }
+            onPositionChanged: mouse => {
+                if (!(area.pressedButtons & Qt.LeftButton))
+                    return;
+                channel.dragMoved(area, mouse.x, mouse.y);
+                if (channel.dragging)
+                    dragged = true;
+            }
+            onReleased: mouse => {
+                if (mouse.button === Qt.LeftButton)
+                    channel.dragReleased(area, mouse.x, mouse.y);
+            }
+            onCanceled: channel.dragCanceled()
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
                     channel.menuRequested(row, mouse.x, mouse.y);
-                else
+                else if (!dragged)
                     channel.opened(channel.channelId);
             }
         }
     }
 
-    // The delegate reaches the row's id; Qt 6.4's linter cannot follow a
-    // delegate's scope outwards (marked line).
+    // The delegate reaches the row's ids; Qt 6.4's linter cannot follow a
+    // delegate's scope outwards.
+    // qmllint disable unqualified
     Repeater {
-        model: channel.participantNames
+        model: channel.participantNames.length
         delegate: Text {
-            required property string modelData
+            id: person
+            required property int index
+            readonly property string userId: channel.participantIds[index] ?? ""
+            objectName: "person:" + userId
             x: Theme.spacing * 9
-            width: channel.width - x  // qmllint disable unqualified
+            width: channel.width - x
             height: Theme.controlHeight * 0.75
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
-            text: modelData
+            text: channel.participantNames[index] ?? ""
             color: Theme.textBody
             font.pixelSize: Theme.fontSmall
             elide: Text.ElideRight
+
+            // A person is dragged onto another voice channel.
+            MouseArea {
+                id: personArea
+                anchors.fill: parent
+                preventStealing: true
+                onPressed: mouse => channel.dragPressed(personArea, mouse.x, mouse.y, person.userId, person.text)
+                onPositionChanged: mouse => channel.dragMoved(personArea, mouse.x, mouse.y)
+                onReleased: mouse => channel.dragReleased(personArea, mouse.x, mouse.y)
+                onCanceled: channel.dragCanceled()
+            }
         }
     }
+    // qmllint enable unqualified
 }

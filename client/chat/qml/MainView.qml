@@ -140,6 +140,8 @@ Rectangle {
                 workspace: view.workspace
                 channelDialog: channelDialog
                 exitDialog: exitDialog
+                overridesDialog: overridesDialog
+                settingsDialog: settingsDialog
             }
             Rectangle {
                 anchors.fill: parent
@@ -265,6 +267,16 @@ Rectangle {
         id: channelDialog
         z: 10
         sidebar: view.workspace.sidebar
+    }
+    QuickOverrideDialog {
+        id: overridesDialog
+        z: 10
+        editor: view.workspace.quickOverrides
+    }
+    ServerSettingsDialog {
+        id: settingsDialog
+        z: 10
+        settings: view.workspace.settings
     }
     ServerExitDialog {
         id: exitDialog

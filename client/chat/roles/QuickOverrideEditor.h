@@ -8,7 +8,7 @@ namespace parlevo::chat {
 // the sidebar: the everyone rule first and always kept, rules added for a
 // role or a member, an allow row and a deny row of every permission per
 // rule. Saving sends only the rules that set something.
-class QuickOverrideEditor : public OverrideEditor {
+class QuickOverrideEditor : public parlevo::chat::OverrideEditor {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The quick override editor belongs to the signed-in workspace.")

@@ -22,7 +22,7 @@ public:
 // them, and the rules of the one chosen, each for everyone, a role or a
 // member, with one pill per permission that is allowed, denied or unset.
 // Saving sends every rule as it stands.
-class ServerOverrideEditor : public OverrideEditor {
+class ServerOverrideEditor : public parlevo::chat::OverrideEditor {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The server override editor belongs to the signed-in workspace.")

@@ -1,0 +1,491 @@
+#include "client/chat/ServerStore.h"
+#include "client/chat/Workspace.h"
+#include "client/chat/roles/QuickOverrideEditor.h"
+#include "client/chat/roles/RoleEditor.h"
+#include "client/chat/servers/ChannelLayout.h"
+#include "client/chat/servers/ChannelSidebar.h"
+#include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/serversettings/ServerSettings.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/records/RecordFields.h"
+#include "tests/client/chat/ChatSession.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+
+Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Parlevo_ChatPlugin)
+
+using namespace parlevo;
+using chat::ChannelTreeModel;
+
+namespace {
+
+// The sidebar with the dialogs it opens, in a window tall enough for every
+// row of the demo server.
+const QByteArray kScene = R"(
+import QtQuick
+import Parlevo.Chat
+Item {
+    id: root
+    required property Workspace workspace
+    width: 320
+    height: 900
+    ChannelList {
+        anchors.fill: parent
+        workspace: root.workspace
+        channelDialog: channelDialog
+        exitDialog: exitDialog
+        overridesDialog: overridesDialog
+        settingsDialog: settingsDialog
+    }
+    ChannelDialog {
+        id: channelDialog
+        objectName: "channelDialog"
+        z: 10
+        sidebar: root.workspace.sidebar
+    }
+    QuickOverrideDialog {
+        id: overridesDialog
+        objectName: "overridesDialog"
+        z: 10
+        editor: root.workspace.quickOverrides
+    }
+    ServerSettingsDialog {
+        id: settingsDialog
+        objectName: "settingsDialog"
+        z: 10
+        settings: root.workspace.settings
+    }
+    ServerExitDialog {
+        id: exitDialog
+        z: 10
+        sidebar: root.workspace.sidebar
+    }
+}
+)";
+
+// Every category's and channel's place, "id@category:position", sorted.
+QStringList placesOf(const QList<core::ChannelCategory>& categories,
+                     const QList<core::Channel>& channels) {
+    const chat::ChannelLayout layout = chat::channelLayoutOf({categories, channels});
+    QStringList places;
+    for (const core::CategoryPlacement& category : layout.categories)
+        places << QStringLiteral("%1@:%2").arg(category.id).arg(category.position);
+    for (const core::ChannelPlacement& channel : layout.channels)
+        places << QStringLiteral("%1@%2:%3")
+                      .arg(channel.id, channel.categoryId.value_or(QString()))
+                      .arg(channel.position);
+    places.sort();
+    return places;
+}
+
+// The channels a category shows, by the category's id.
+QStringList channelsIn(const ChannelTreeModel& tree, const QString& categoryId) {
+    QStringList names;
+    const QModelIndex category = tree.indexOfCategory(categoryId);
+    for (int row = 0; row < tree.rowCount(category); ++row)
+        names << tree.index(row, 0, category).data(ChannelTreeModel::NameRole).toString();
+    return names;
+}
+
+} // namespace
+
+// The owner's sidebar of the demo server against the real service, driven
+// with the mouse.
+class TestSidebarUi : public QObject {
+    Q_OBJECT
+
+    test::DevServiceProcess m_service{true};
+    std::unique_ptr<test::ChatSession> m_session;
+    QString m_serverId;
+    // One engine for the run: the I18n singleton keeps the first object it
+    // was given.
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    bool m_held = false;
+
+    chat::ServerStore& servers() const { return m_session->servers(); }
+    chat::ChannelSidebar& sidebar() const { return m_session->sidebar(); }
+    const ChannelTreeModel& tree() const { return m_session->client->chat->channelTree(); }
+    QString text(const char* key) const { return m_session->text(key); }
+    QString categoryId(const QString& name) const {
+        return m_session->categoryId(m_serverId, name);
+    }
+    QString channelId(const QString& name) const { return m_session->channelId(m_serverId, name); }
+
+    // What the service holds now.
+    QStringList servicePlaces() {
+        const QString base = "/api/servers/" + m_serverId + "/channels";
+        const auto categories =
+            m_service.call("GET", base + "/categories", {}, m_session->accessToken);
+        const auto channels = m_service.call("GET", base, {}, m_session->accessToken);
+        return placesOf(core::recordsFromJson<core::ChannelCategory>(categories.json),
+                        core::recordsFromJson<core::Channel>(channels.json));
+    }
+    QStringList storedPlaces() const {
+        return placesOf(servers().categories(m_serverId), servers().channels(m_serverId));
+    }
+
+    static QQuickItem* find(QQuickItem* from, const QString& name) {
+        if (from->objectName() == name)
+            return from;
+        const auto children = from->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // A shown control with this text, such as a menu entry.
+    static QQuickItem* findText(QQuickItem* from, const QString& text) {
+        if (from->isVisible() && from->property("text").toString() == text &&
+            from->inherits("QQuickAbstractButton"))
+            return from;
+        const auto children = from->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = findText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+    // The item once it is laid out (rows arrive with the model).
+    QQuickItem* item(const QString& name) {
+        QQuickItem* found = nullptr;
+        const bool laidOut = QTest::qWaitFor([&] {
+            m_window->grabWindow();
+            found = find(m_window->contentItem(), name);
+            return found != nullptr && found->isVisible();
+        });
+        return laidOut ? found : nullptr;
+    }
+    bool shown(const char* name) {
+        QQuickItem* found = find(m_window->contentItem(), QString::fromLatin1(name));
+        return found != nullptr && found->isVisible();
+    }
+
+    // A point on a row's own line (a voice row lists its people below it)
+    // or in the middle of a thin slot; outside the window when the item
+    // never showed, which the checks after it then report.
+    static QPoint pointOn(QQuickItem* target) {
+        if (target == nullptr)
+            return {-1, -1};
+        const qreal y = std::min(target->height() / 2, 12.0);
+        return target->mapToScene(QPointF(target->width() / 2, y)).toPoint();
+    }
+
+    // The left button is let go again after a failed case.
+    void press(QPoint at) {
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+        m_held = true;
+    }
+    void release(QPoint at) {
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+        m_held = false;
+    }
+
+    // The pointer moves with the left button held, a few pixels at a time.
+    void moveTo(QPoint& at, QPoint to) {
+        const QPoint step = to - at;
+        const int steps = std::max(1, int(std::ceil(std::hypot(step.x(), step.y()) / 3.0)));
+        const QPoint from = at;
+        for (int i = 1; i <= steps; ++i) {
+            at = from + step * i / steps;
+            QTest::mouseMove(m_window.get(), at);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_service.start());
+        m_session = test::signInSession(m_service, QStringLiteral("ada"));
+        m_session->client->context->registerQmlTypes();
+        m_serverId = m_session->open(QStringLiteral("Parlevo Studio"));
+        QVERIFY(!m_serverId.isEmpty());
+        QVERIFY(sidebar().canDrag());
+
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(320, 900);
+        QQmlComponent component(m_engine.get());
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/scene.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("workspace"),
+              QVariant::fromValue<QObject*>(m_session->workspace.get())}}));
+        QVERIFY2(root != nullptr, qPrintable(component.errorString()));
+        root->setParent(m_window.get());
+        root->setParentItem(m_window->contentItem());
+        m_window->show();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup() {
+        if (m_held)
+            release({0, 0});
+    }
+
+    void cleanupTestCase() {
+        m_window.reset();
+        m_engine.reset();
+        m_session.reset();
+    }
+
+    // A press and release less than 6 pixels apart is a click: the channel
+    // opens and nothing is reordered.
+    void aShortMoveIsAClick() {
+        const QString design = channelId("design");
+        QVERIFY(!design.isEmpty());
+        QVERIFY(servers().activeChannelIdText() != design);
+        const QStringList before = servicePlaces();
+        QSignalSpy saving(&sidebar(), &chat::ChannelSidebar::savingChanged);
+
+        QQuickItem* row = item("channel:" + design);
+        QVERIFY(row);
+        QPoint at = pointOn(row);
+        press(at);
+        moveTo(at, at + QPoint(3, 4));
+        QVERIFY(!shown("dragPreview"));
+        release(at);
+
+        QTRY_COMPARE(servers().activeChannelIdText(), design);
+        QCOMPARE(saving.size(), 0);
+        QCOMPARE(servicePlaces(), before);
+    }
+
+    // Escape abandons a drag; its release back on the row opens nothing.
+    void escapeAbandonsADrag() {
+        const QString general = channelId("general");
+        const QString active = servers().activeChannelIdText();
+        QVERIFY(active != general);
+        QSignalSpy saving(&sidebar(), &chat::ChannelSidebar::savingChanged);
+
+        QPoint at = pointOn(item("channel:" + general));
+        const QPoint start = at;
+        press(at);
+        moveTo(at, start + QPoint(0, 20));
+        QVERIFY(shown("dragPreview"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(!shown("dragPreview"));
+        moveTo(at, start);
+        QVERIFY(!shown("dragPreview"));
+        release(at);
+
+        QCoreApplication::processEvents();
+        QCOMPARE(servers().activeChannelIdText(), active);
+        QCOMPARE(saving.size(), 0);
+    }
+
+    // A category is offered the top-level slots only: over a slot or the
+    // body of another category nothing is highlighted and the release
+    // moves nothing.
+    void aCategoryStaysOutOfCategories() {
+        const QString projects = categoryId("Projects");
+        const QString textChannels = categoryId("Text channels");
+        const QStringList before = servicePlaces();
+        QSignalSpy saving(&sidebar(), &chat::ChannelSidebar::savingChanged);
+
+        QPoint at = pointOn(item("category:" + projects));
+        press(at);
+        moveTo(at, pointOn(item("slot::0")));
+        QVERIFY(shown("dragPreview"));
+        QCOMPARE(item("dragPreviewText")->property("text").toString(),
+                 text("channelSidebar.preview.moveCategory"));
+        QVERIFY(shown("dropMarker"));
+        for (const QString& inside :
+             {"slot:" + textChannels + ":0", "slot:" + textChannels + ":1",
+              "category:" + textChannels, "channel:" + channelId("general")}) {
+            moveTo(at, pointOn(item(inside)));
+            QVERIFY2(!shown("dropMarker"), qPrintable(inside));
+        }
+        release(at);
+
+        QVERIFY(!shown("dragPreview"));
+        // A drop would run once the release is handled.
+        QCoreApplication::processEvents();
+        QCOMPARE(saving.size(), 0);
+        QCOMPARE(servicePlaces(), before);
+    }
+
+    // A right click on a slot inside a category offers creating a channel
+    // there; the dialog then creates it at that slot.
+    void aSlotCreatesAChannelThere() {
+        const QString projects = categoryId("Projects");
+        QQuickItem* dialog = find(m_window->contentItem(), "channelDialog");
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isVisible());
+
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+                          pointOn(item("slot:" + projects + ":1")));
+        const QString entry = text("channelSidebar.serverMenu.createChannel");
+        QQuickItem* create = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_window->grabWindow();
+            create = findText(m_window->contentItem(), entry);
+            return create != nullptr;
+        }));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(create));
+
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("categoryId").toString(), projects);
+        QCOMPARE(dialog->property("slotIndex").toInt(), 1);
+        dialog->setVisible(false);
+    }
+
+    // The channel menu's "Permissions" opens the rules of that channel;
+    // a pill clicked in the dialog and saved reaches the service.
+    void permissionsFromTheChannelMenu() {
+        // Wide enough for the dialog to show every pill of the first rule.
+        QQuickItem* scene = m_window->contentItem()->childItems().first();
+        m_window->resize(1000, 900);
+        scene->setWidth(1000);
+        const auto narrow = qScopeGuard([this, scene] {
+            scene->setWidth(320);
+            m_window->resize(320, 900);
+        });
+        const QString design = channelId("design");
+        QQuickItem* dialog = find(m_window->contentItem(), "overridesDialog");
+        QVERIFY(dialog);
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, pointOn(item("channel:" + design)));
+        QQuickItem* entry = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_window->grabWindow();
+            entry = findText(m_window->contentItem(), text("common.permissions"));
+            return entry != nullptr;
+        }));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(entry));
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY(m_session->workspace->quickOverrides()->isReady());
+
+        // The everyone rule's allow row comes first: its "Speak" pill.
+        QQuickItem* speak = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_window->grabWindow();
+            speak = findText(dialog, text("serverPermissions.speak.label"));
+            return speak != nullptr;
+        }));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(speak));
+        QTRY_VERIFY(speak->property("highlighted").toBool());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          pointOn(findText(dialog, text("common.save"))));
+        QTRY_VERIFY(!dialog->isVisible());
+        const auto rules = m_service.call(
+            "GET", "/api/servers/" + m_serverId + "/channels/" + design + "/permissions", {},
+            m_session->accessToken);
+        QCOMPARE(rules.json.toArray().size(), 1);
+        QCOMPARE(rules.json.toArray().first()["allowPermissions"].toArray(), QJsonArray({"Speak"}));
+    }
+
+    // The server menu's "Server settings" opens the settings on the open
+    // server; Escape closes them and drops the editors' drafts.
+    void serverSettingsFromTheServerMenu() {
+        QQuickItem* dialog = find(m_window->contentItem(), "settingsDialog");
+        QVERIFY(dialog);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(item("serverHeader")));
+        QQuickItem* entry = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_window->grabWindow();
+            entry = findText(m_window->contentItem(), text("channelSidebar.serverMenu.settings"));
+            return entry != nullptr;
+        }));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(entry));
+        QTRY_VERIFY(dialog->isVisible());
+        chat::ServerSettings& settings = *m_session->workspace->settings();
+        QCOMPARE(settings.roles()->serverId(), m_serverId);
+        QCOMPARE(settings.roles()->name(), "Admins");
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(settings.roles()->serverId().isEmpty());
+    }
+
+    // A channel dragged onto the slot after the first channel of another
+    // category lands there: in the tree at once, then saved by the service
+    // and kept after its answer.
+    void aChannelDraggedIntoAnotherCategory() {
+        const QString textChannels = categoryId("Text channels");
+        const QString releases = channelId("releases");
+        const QString active = servers().activeChannelIdText();
+        QCOMPARE(channelsIn(tree(), textChannels), QStringList({"general"}));
+        QSignalSpy saving(&sidebar(), &chat::ChannelSidebar::savingChanged);
+
+        QPoint at = pointOn(item("channel:" + releases));
+        press(at);
+        moveTo(at, pointOn(item("slot:" + textChannels + ":1")));
+        QVERIFY(shown("dragPreview"));
+        QCOMPARE(item("dragPreviewText")->property("text").toString(),
+                 text("channelSidebar.preview.moveTextChannel"));
+        QVERIFY(shown("dropMarker"));
+        release(at);
+        QVERIFY(!shown("dragPreview"));
+
+        QTRY_COMPARE(channelsIn(tree(), textChannels), QStringList({"general", "releases"}));
+        QTRY_COMPARE(saving.size(), 2);
+        const QStringList saved = servicePlaces();
+        QVERIFY(saved.contains(releases + "@" + textChannels + ":1"));
+        QTRY_COMPARE(storedPlaces(), saved);
+        QCOMPARE(channelsIn(tree(), textChannels), QStringList({"general", "releases"}));
+        QVERIFY(!channelsIn(tree(), categoryId("Projects")).contains("releases"));
+        // The release was no click on the row.
+        QCOMPARE(servers().activeChannelIdText(), active);
+        QVERIFY(item("channel:" + releases));
+    }
+
+    // A person in a voice channel dragged onto another voice channel is
+    // moved there.
+    void aPersonDraggedOntoAnotherVoiceChannel() {
+        const QString lounge = channelId("Lounge");
+        const QString standup = channelId("Stand-up");
+        const auto alan = m_service.signIn("alan");
+        QCOMPARE(
+            m_service.call("POST", "/api/channels/" + lounge + "/voice/join", {}, alan.accessToken)
+                .status,
+            200);
+        const auto seatOf = [&](const QString& userId) {
+            const auto state = m_service.call("GET", "/api/servers/" + m_serverId + "/voice-state",
+                                              {}, m_session->accessToken);
+            for (const QJsonValue& channel : state.json.toArray()) {
+                for (const QJsonValue& person :
+                     channel.toObject().value("participants").toArray()) {
+                    if (person.toObject().value("userId").toString() == userId)
+                        return channel.toObject().value("channelId").toString();
+                }
+            }
+            return QString();
+        };
+        QVERIFY(sidebar().canDragMember(alan.id));
+        // The tree lists who was in each voice channel at the last load.
+        const auto state = m_service.call("GET", "/api/servers/" + m_serverId + "/voice-state", {},
+                                          m_session->accessToken);
+        servers().setVoiceStates(m_serverId,
+                                 core::recordsFromJson<core::VoiceChannelState>(state.json));
+
+        QQuickItem* person = item("person:" + alan.id);
+        QVERIFY(person);
+        QPoint at = pointOn(person);
+        press(at);
+        moveTo(at, pointOn(item("channel:" + standup)));
+        QCOMPARE(item("dragPreviewText")->property("text").toString(),
+                 text("channelSidebar.preview.voiceDrop"));
+        QVERIFY(shown("dropMarker"));
+        release(at);
+
+        QTRY_COMPARE(seatOf(alan.id), standup);
+    }
+};
+
+QTEST_MAIN(TestSidebarUi)
+#include "tst_chat_sidebar_ui.moc"
