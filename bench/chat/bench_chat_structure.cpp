@@ -2,6 +2,7 @@
 // the REST answers, applying a layout re-fetch to it, and what one member of
 // a 100,000-entry directory costs in memory.
 
+#include "BenchFigures.h"
 #include "client/chat/ServerStore.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/core/records/RecordFields.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 using namespace parlevo;
+using bench::heapInUse;
+using bench::median;
+using bench::milliseconds;
 
 namespace {
 
@@ -60,15 +64,6 @@ QByteArray channelsAnswer(int shift) {
 template <typename Record>
 QList<Record> parse(const QByteArray& answer) {
     return core::recordsFromJson<Record>(QJsonDocument::fromJson(answer).array());
-}
-
-double median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-size_t heapInUse() {
-    return mallinfo2().uordblks;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "client/chat/servers/MemberListModel.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerEventRouter.h"
+#include "client/chat/timeline/MessageStore.h"
+#include "client/chat/timeline/TimelineEventRouter.h"
 #include "client/core/AppContext.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
@@ -27,7 +29,10 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     , m_channelTree(std::make_unique<ChannelTreeModel>())
     , m_members(std::make_unique<MemberListModel>(*m_servers))
     , m_readStates(std::make_unique<ReadStateStore>())
-    , m_navigation(std::make_unique<NavigationStore>()) {
+    , m_navigation(std::make_unique<NavigationStore>())
+    , m_messages(std::make_unique<MessageStore>())
+    , m_conversationTimelines(
+          std::make_unique<TimelineStore>(TimelineStore::Keying::Conversation)) {
     showActiveServerInTree();
     countUnreadMessages();
     m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
@@ -35,10 +40,14 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     });
     m_serverEvents = std::make_unique<ServerEventRouter>(context.hubEvents(), context.hub(),
                                                          context.session(), *m_servers);
+    m_timelineEvents = std::make_unique<TimelineEventRouter>(context.hubEvents(), *m_messages,
+                                                             *m_conversationTimelines);
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
         m_readStates->reset();
         m_navigation->reset();
+        m_messages->reset();
+        m_conversationTimelines->reset();
     });
 }
 

@@ -15,10 +15,13 @@ namespace parlevo::chat {
 class ChannelTreeModel;
 class InviteOpener;
 class MemberListModel;
+class MessageStore;
 class ReadStateStore;
 class ServerEventRouter;
 class NavigationStore;
 class ServerStore;
+class TimelineEventRouter;
+class TimelineStore;
 class Workspace;
 
 // The chat features' stores and flows for the whole run: it hands the
@@ -46,6 +49,9 @@ public:
     ReadStateStore& readStates() const { return *m_readStates; }
     NavigationStore& navigation() const { return *m_navigation; }
     InviteOpener& invites() const { return *m_invites; }
+    // Channel timelines, and the conversations' timelines beside them.
+    MessageStore& messages() const { return *m_messages; }
+    TimelineStore& conversationTimelines() const { return *m_conversationTimelines; }
 
 private:
     void showActiveServerInTree();
@@ -59,6 +65,9 @@ private:
     std::unique_ptr<NavigationStore> m_navigation;
     std::unique_ptr<InviteOpener> m_invites;
     std::unique_ptr<ServerEventRouter> m_serverEvents;
+    std::unique_ptr<MessageStore> m_messages;
+    std::unique_ptr<TimelineStore> m_conversationTimelines;
+    std::unique_ptr<TimelineEventRouter> m_timelineEvents;
     core::ApplicationRoot* m_root = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "devservice/hub/HubServer.h"
 #include "devservice/routes/AuthRoutes.h"
 #include "devservice/routes/ChannelRoutes.h"
+#include "devservice/routes/CommandRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
 #include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
@@ -72,6 +73,7 @@ bool DevService::start(QString* error) {
     registerOverrideRoutes(m_router, *m_context);
     registerRoleRoutes(m_router, *m_context);
     registerMessageRoutes(m_router, *m_context);
+    registerCommandRoutes(m_router, *m_context);
     registerStartupRoutes(m_router, *m_context);
     registerVoiceRoutes(m_router, *m_context);
     m_hub = std::make_unique<HubServer>(*m_context);

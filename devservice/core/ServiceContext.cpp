@@ -12,6 +12,7 @@ ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
     , channels(db)
     , overrides(db)
     , messages(db)
+    , commands(db)
     , readStates(db)
     , voice(db)
     , access(db, servers, roles, channels, overrides)

@@ -8,6 +8,7 @@
 #include "devservice/hub/HubEvent.h"
 #include "devservice/store/AuthTokenStore.h"
 #include "devservice/store/ChannelStore.h"
+#include "devservice/store/CommandStore.h"
 #include "devservice/store/MessageStore.h"
 #include "devservice/store/OverrideStore.h"
 #include "devservice/store/ReadStateStore.h"
@@ -32,6 +33,7 @@ struct ServiceContext {
     ChannelStore channels;
     OverrideStore overrides;
     MessageStore messages;
+    CommandStore commands;
     ReadStateStore readStates;
     VoiceStateStore voice;
     AccessControl access;

@@ -143,6 +143,20 @@ const QList<QStringList>& steps() {
                 FOREIGN KEY (server_id, user_id) REFERENCES members(server_id, user_id) ON DELETE CASCADE))",
             "CREATE INDEX voice_participants_channel ON voice_participants(channel_id)",
         },
+        {
+            // Slash commands that bots offer in a server; the service answers
+            // them itself (`action` names the built-in answer). `options` is
+            // a JSON array of { name, required }.
+            R"(CREATE TABLE bot_commands (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                bot_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                description TEXT NOT NULL,
+                options TEXT NOT NULL,
+                action TEXT NOT NULL))",
+            "CREATE INDEX bot_commands_server ON bot_commands(server_id)",
+        },
     };
     return all;
 }

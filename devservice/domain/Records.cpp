@@ -129,4 +129,17 @@ QJsonObject VoiceParticipantRecord::toJson() const {
     return {{"userId", userId}, {"displayName", displayName}, {"avatarUrl", nullable(avatarUrl)}};
 }
 
+QJsonObject CommandRecord::toJson() const {
+    QJsonArray list;
+    for (const auto& option : options)
+        list.append(QJsonObject{{"name", option.name}, {"required", option.required}});
+    return {{"id", id},
+            {"name", name},
+            {"description", description},
+            {"botUserId", botId},
+            {"botDisplayName", botDisplayName},
+            {"botAvatarUrl", nullable(botAvatarUrl)},
+            {"options", list}};
+}
+
 } // namespace devservice

@@ -86,6 +86,18 @@ struct VoiceParticipantRecord {
     QJsonObject toJson() const;
 };
 
+// A slash command a bot offers in one server, in the shape of the server's
+// command list. The service answers it itself: `action` names the answer.
+struct CommandRecord {
+    struct Option {
+        QString name;
+        bool required = false;
+    };
+    QString id, serverId, botId, botDisplayName, botAvatarUrl, name, description, action;
+    QList<Option> options;
+    QJsonObject toJson() const;
+};
+
 QJsonValue nullable(const QString& value);
 
 } // namespace devservice

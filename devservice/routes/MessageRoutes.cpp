@@ -136,11 +136,7 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
                      QStringLiteral("The reply target is gone."));
         message.replyToId = target->id;
     }
-    ctx.messages.insert(message);
-    recordMentions(ctx, message, channel.serverId);
-    const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
-    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"), stored);
-    return ApiResponse::json(stored, 201);
+    return ApiResponse::json(publishMessage(ctx, channel, message), 201);
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
@@ -199,6 +195,15 @@ ApiResponse putReadState(ServiceContext& ctx, const ApiRequest& request) {
 }
 
 } // namespace
+
+QJsonObject publishMessage(ServiceContext& ctx, const ChannelRecord& channel,
+                           MessageRecord message) {
+    ctx.messages.insert(message);
+    recordMentions(ctx, message, channel.serverId);
+    const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
+    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"), stored);
+    return stored;
+}
 
 void registerMessageRoutes(Router& router, ServiceContext& ctx) {
     const auto bind = [&ctx](ApiResponse (*fn)(ServiceContext&, const ApiRequest&)) {

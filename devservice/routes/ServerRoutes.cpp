@@ -26,7 +26,10 @@ QString serverName(const JsonBody& body) {
 }
 
 QJsonObject memberJson(ServiceContext& ctx, MemberRecord member) {
-    member.status = ctx.presence.shownStatus(member.userId, member.status);
+    // Bots are answered by the service itself: they are there without a hub
+    // connection.
+    if (!member.isBot)
+        member.status = ctx.presence.shownStatus(member.userId, member.status);
     return member.toJson();
 }
 
@@ -130,11 +133,6 @@ ApiResponse memberDirectory(ServiceContext& ctx, const ApiRequest& request) {
     return ApiResponse::json(QJsonObject{{"members", list}, {"nextCursor", next}});
 }
 
-ApiResponse commands(ServiceContext& ctx, const ApiRequest& request) {
-    ctx.access.server(request.param("serverId"), request.userId);
-    return ApiResponse::json(QJsonArray());
-}
-
 ApiResponse readStates(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = ctx.access.server(request.param("serverId"), request.userId);
     const auto overrides = ctx.overrides.forServer(access.server.id);
@@ -165,7 +163,6 @@ void registerServerRoutes(Router& router, ServiceContext& ctx) {
     router.put("/api/servers/{serverId}/membership/mentions", bind(mentionPreference));
     router.get("/api/servers/{serverId}/members", bind(members));
     router.get("/api/servers/{serverId}/members/directory", bind(memberDirectory));
-    router.get("/api/servers/{serverId}/commands", bind(commands));
     router.get("/api/servers/{serverId}/read-states", bind(readStates));
 }
 

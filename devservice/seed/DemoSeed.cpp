@@ -2,9 +2,12 @@
 
 #include "devservice/core/Ids.h"
 #include "devservice/core/ServiceContext.h"
+#include "devservice/domain/BotCommands.h"
 #include "devservice/domain/Permissions.h"
 #include "devservice/domain/ServerSetup.h"
 #include "devservice/seed/SeedRecords.h"
+
+#include <QRandomGenerator>
 
 namespace devservice {
 
@@ -56,6 +59,37 @@ void addMessages(ServiceContext& ctx, const QString& channelId, const QList<User
     }
 }
 
+const auto helperUsername = QStringLiteral("studio.helper");
+const auto studioName = QStringLiteral("Parlevo Studio");
+
+// The studio's bot: a member that offers the built-in commands. Nobody can
+// sign in as it (its password is random and forgotten at once).
+void addHelperBot(ServiceContext& ctx, const QString& serverId) {
+    UserRecord bot;
+    bot.id = newId();
+    bot.username = helperUsername;
+    bot.email = helperUsername + QStringLiteral("@bots.parlevo.test");
+    bot.displayName = QStringLiteral("Studio Helper");
+    bot.status = QStringLiteral("online");
+    bot.isBot = true;
+    bot.createdAt = nowIso();
+    const QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
+                              QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    ctx.users.create(bot, ctx.hasher.hash(QString::fromLatin1(secret)));
+    ctx.servers.addMember(serverId, bot.id);
+    for (const auto& builtIn : builtInCommands()) {
+        CommandRecord command;
+        command.id = newId();
+        command.serverId = serverId;
+        command.botId = bot.id;
+        command.name = builtIn.name;
+        command.description = builtIn.description;
+        command.options = builtIn.options;
+        command.action = builtIn.action;
+        ctx.commands.create(command);
+    }
+}
+
 } // namespace
 
 QList<DemoAccount> seedDemo(ServiceContext& ctx) {
@@ -64,8 +98,18 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
         accounts.append({QString::fromUtf8(person.username),
                          QString::fromUtf8(person.username) + QStringLiteral("-demo-pass")});
     if (const auto founder = ctx.users.byIdentifier(accounts.first().username)) {
-        for (const auto& server : ctx.servers.forUser(founder->id))
+        const auto servers = ctx.servers.forUser(founder->id);
+        for (const auto& server : servers)
             ctx.welcomeServerIds.append(server.id);
+        // Workspaces seeded before the studio had its bot get it now.
+        if (!ctx.users.byIdentifier(helperUsername)) {
+            Transaction tx(ctx.db);
+            for (const auto& server : servers) {
+                if (server.ownerId == founder->id && server.name == studioName)
+                    addHelperBot(ctx, server.id);
+            }
+            tx.commit();
+        }
         return accounts;
     }
 
@@ -74,7 +118,7 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
     for (qsizetype i = 0; i < accounts.size(); ++i)
         users.append(createUser(ctx, people[i], accounts.at(i).password));
 
-    const auto studio = createServer(ctx, users.at(0).id, QStringLiteral("Parlevo Studio"));
+    const auto studio = createServer(ctx, users.at(0).id, studioName);
     const auto guild = createServer(ctx, users.at(1).id, QStringLiteral("Weekend Gamers"));
     for (const auto& user : users) {
         ctx.servers.addMember(studio.id, user.id);
@@ -129,6 +173,7 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
                             channel.name == QLatin1String("general") ? 150 : 40);
         }
     }
+    addHelperBot(ctx, studio.id);
     tx.commit();
     ctx.welcomeServerIds = {studio.id, guild.id};
     return accounts;

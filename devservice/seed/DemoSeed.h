@@ -13,9 +13,11 @@ struct DemoAccount {
 };
 
 // A small living workspace: users with known passwords, two servers with
-// categories, text and voice channels, roles and a few hundred messages.
-// Does nothing when the demo users already exist. Accounts registered later
-// join both servers, so a new user sees a living workspace at once.
+// categories, text and voice channels, roles, a few hundred messages and a
+// bot with slash commands in the studio. Does nothing when the demo users
+// already exist (but gives a studio seeded before the bot existed its bot).
+// Accounts registered later join both servers, so a new user sees a living
+// workspace at once.
 QList<DemoAccount> seedDemo(ServiceContext& context);
 
 } // namespace devservice

@@ -72,7 +72,7 @@ const BuiltKeys kBuiltKeys[] = {
       "common.settings", "common.permissions", "common.delete"}},
     // The drag preview's key: ChannelSidebar::dragPreviewKey(), or the
     // person's one.
-    {"client/chat/qml/ChannelList.qml",
+    {"client/chat/qml/ChannelTreeDrag.qml",
      "gesture.previewKey",
      {"channelSidebar.preview.moveTextChannel", "channelSidebar.preview.moveVoiceChannel",
       "channelSidebar.preview.moveCategory", "channelSidebar.preview.voiceDrop"}},
