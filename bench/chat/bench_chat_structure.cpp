@@ -98,14 +98,16 @@ int main(int argc, char** argv) {
     // A directory of members as the store keeps it.
     QJsonArray members;
     for (int i = 0; i < kMembers; ++i)
-        members.append(QJsonObject{{"userId", QString("user-%1").arg(i)},
-                                   {"username", QString("member%1").arg(i)},
-                                   {"displayName", QString("Member %1").arg(i)},
-                                   {"nickname", QJsonValue::Null},
-                                   {"avatarUrl", QJsonValue::Null},
-                                   {"status", "online"},
-                                   {"roleIds", QJsonArray{"role-1"}},
-                                   {"joinedAt", "2024-03-05T12:00:00.000Z"}});
+        // Ids as long as the service's: 36 characters.
+        members.append(QJsonObject{
+            {"userId", QString("00000000-0000-4000-8000-%1").arg(i, 12, 10, QChar(u'0'))},
+            {"username", QString("member%1").arg(i)},
+            {"displayName", QString("Member %1").arg(i)},
+            {"nickname", QJsonValue::Null},
+            {"avatarUrl", QJsonValue::Null},
+            {"status", "online"},
+            {"roleIds", QJsonArray{"role-1"}},
+            {"joinedAt", "2024-03-05T12:00:00.000Z"}});
     const QJsonObject page{{"members", members}};
     chat::ServerStore store;
     const size_t before = heapInUse();

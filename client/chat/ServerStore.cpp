@@ -232,7 +232,13 @@ void ServerStore::setStructure(const QString& serverId, QList<ChannelCategory> c
     emit channelsChanged(serverId);
 }
 
+void ServerStore::shareRoleIds(QList<ServerMember>& members) {
+    for (ServerMember& member : members)
+        member.roleIds = *m_roleIdLists.insert(member.roleIds);
+}
+
 void ServerStore::setMembers(const QString& serverId, QList<ServerMember> members) {
+    shareRoleIds(members);
     if (m_members.contains(serverId) && m_members.value(serverId) == members)
         return;
     m_members.insert(serverId, std::move(members));
@@ -299,6 +305,7 @@ void ServerStore::updateMemberTimeout(const QString& serverId, const QString& us
 
 void ServerStore::updateMemberRoles(const QString& serverId, const QString& userId,
                                     QStringList roleIds) {
+    roleIds = *m_roleIdLists.insert(roleIds);
     changeMember(serverId, userId, [&roleIds](ServerMember& member) {
         return std::exchange(member.roleIds, roleIds) != roleIds;
     });
@@ -306,13 +313,17 @@ void ServerStore::updateMemberRoles(const QString& serverId, const QString& user
 
 void ServerStore::setMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page) {
     MemberDirectory& directory = m_directories[serverId];
+    shareRoleIds(page.members);
     directory.members = std::move(page.members);
+    // A parsed page grows by doubling; a directory of many thousands keeps
+    // no slack.
+    directory.members.squeeze();
     directory.nextCursor = std::move(page.nextCursor);
     emit membersChanged(serverId);
 }
 
-void ServerStore::appendMemberDirectoryPage(const QString& serverId,
-                                            const MemberDirectoryPage& page) {
+void ServerStore::appendMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page) {
+    shareRoleIds(page.members);
     MemberDirectory& directory = m_directories[serverId];
     QHash<QString, qsizetype> rows;
     for (qsizetype row = 0; row < directory.members.size(); ++row)
@@ -375,6 +386,7 @@ void ServerStore::reset() {
     m_categories.clear();
     m_members.clear();
     m_directories.clear();
+    m_roleIdLists.clear();
     m_roles.clear();
     m_commands.clear();
     m_voiceStates.clear();

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -104,7 +105,7 @@ public:
     }
     void setMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page);
     // Members already listed are replaced in place, new ones appended.
-    void appendMemberDirectoryPage(const QString& serverId, const MemberDirectoryPage& page);
+    void appendMemberDirectoryPage(const QString& serverId, MemberDirectoryPage page);
     void setMemberDirectoryLoading(const QString& serverId, bool loading);
 
     QList<core::Role> roles(const QString& serverId) const { return m_roles.value(serverId); }
@@ -157,7 +158,12 @@ private:
     void changeMember(const QString& serverId, const QString& userId,
                       const std::function<bool(ServerMember&)>& change);
 
+    // Members share one copy of each role list: most hold one of a few, and
+    // a directory of many thousands would otherwise keep a copy each.
+    void shareRoleIds(QList<ServerMember>& members);
+
     QHash<QString, QList<ServerMember>> m_members;
+    QSet<QStringList> m_roleIdLists;
     QHash<QString, MemberDirectory> m_directories;
     QHash<QString, QList<core::Role>> m_roles;
     QHash<QString, QList<ServerCommand>> m_commands;

@@ -122,7 +122,8 @@ std::optional<ServerMember> ServerMember::fromJson(const QJsonValue& value) {
     member.status = presenceFromJson(object.value(u"status"));
     member.roleIds = nameList(object.value(u"roleIds"));
     member.isBot = flag(object, u"isBot", false);
-    member.joinedAt = object.value(u"joinedAt").toString();
+    member.joinedAt =
+        QDateTime::fromString(object.value(u"joinedAt").toString(), Qt::ISODateWithMs);
     member.isMuted = flag(object, u"isMuted", false);
     member.isTextMuted = flag(object, u"isTextMuted", false);
     member.timedOutUntil = nonEmptyText(object, u"timedOutUntil");

@@ -2,6 +2,7 @@
 
 #include "client/core/records/UserRecords.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -118,7 +119,9 @@ struct ServerMember {
     PresenceStatus status = PresenceStatus::Offline;
     QStringList roleIds;
     bool isBot = false;
-    QString joinedAt;
+    // Invalid when the service sends none. Kept as a time rather than its
+    // text: a directory holds many thousands of members.
+    QDateTime joinedAt;
     bool isMuted = false;
     bool isTextMuted = false;
     std::optional<QString> timedOutUntil;
