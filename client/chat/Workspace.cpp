@@ -6,6 +6,7 @@
 #include "client/chat/LatencyView.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/chatview/ChannelChat.h"
 #include "client/chat/roles/QuickOverrideEditor.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
@@ -62,7 +63,11 @@ Workspace::Workspace(Services services, QObject* parent)
                                    services.toasts, services.servers, *m_structure}))
     , m_quickOverrides(std::make_unique<QuickOverrideEditor>(
           OverrideEditor::Services{services.api.serverApi, services.localizer, services.toasts,
-                                   services.servers, *m_structure})) {
+                                   services.servers, *m_structure}))
+    , m_chat(std::make_unique<ChannelChat>(
+          ChannelChat::Services{services.api.messageApi, services.hub, services.realtime,
+                                services.session, services.localizer, services.toasts,
+                                services.servers, services.readStates, services.messages})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);
@@ -84,9 +89,11 @@ Workspace::Workspace(Services services, QObject* parent)
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::userChanged);
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::inboxTextsChanged);
     connect(this, &Workspace::countsChanged, this, &Workspace::inboxTextsChanged);
+    connect(this, &Workspace::layoutChanged, this, [this] { m_chat->setChannel(chatChannelId()); });
 }
 
 Workspace::~Workspace() {
+    m_chat->setChannel(std::nullopt);
     // The live connection belongs to the signed-in workspace.
     m_hub.stopSignalR();
 }
@@ -272,6 +279,13 @@ const Channel* Workspace::shownChannel() const {
             return channel;
     }
     return nullptr;
+}
+
+std::optional<QString> Workspace::chatChannelId() const {
+    if (region() != Region::Server || channelContent() != ChannelContent::Chat)
+        return std::nullopt;
+    const Channel* channel = shownChannel();
+    return channel ? std::optional(channel->id) : std::nullopt;
 }
 
 QString Workspace::activeChannelName() const {

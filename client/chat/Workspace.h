@@ -25,7 +25,9 @@ class ToastStore;
 
 namespace parlevo::chat {
 
+class ChannelChat;
 class ChannelSidebar;
+class MessageStore;
 class QuickOverrideEditor;
 class ServerSettings;
 class ChannelTreeModel;
@@ -46,6 +48,7 @@ class Workspace : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The workspace exists while a user is signed in.")
     Q_MOC_INCLUDE("client/chat/LatencyView.h")
+    Q_MOC_INCLUDE("client/chat/chatview/ChannelChat.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelSidebar.h")
     Q_MOC_INCLUDE("client/chat/roles/QuickOverrideEditor.h")
     Q_MOC_INCLUDE("client/chat/serversettings/ServerSettings.h")
@@ -60,6 +63,7 @@ class Workspace : public QObject {
     Q_PROPERTY(parlevo::chat::QuickOverrideEditor* quickOverrides READ quickOverrides CONSTANT)
     Q_PROPERTY(parlevo::chat::MemberListModel* members READ members CONSTANT)
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
+    Q_PROPERTY(parlevo::chat::ChannelChat* chat READ chat CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
@@ -98,6 +102,7 @@ public:
         MemberListModel& members;
         ReadStateStore& readStates;
         core::ToastStore& toasts;
+        MessageStore& messages;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);
@@ -118,6 +123,8 @@ public:
     QuickOverrideEditor* quickOverrides() const { return m_quickOverrides.get(); }
     MemberListModel* members() const { return &m_members; }
     LatencyView* latency() const { return m_latency.get(); }
+    // The chat view of the channel the centre shows.
+    ChannelChat* chat() const { return m_chat.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
     ChannelContent channelContent() const;
@@ -163,6 +170,8 @@ private:
     QCoro::Task<core::FriendsOverview> loadFriendsOverview();
     QCoro::Task<QList<core::ConversationSummary>> loadConversations();
     const Channel* shownChannel() const;
+    // The text channel whose chat the centre shows, if any.
+    std::optional<QString> chatChannelId() const;
     void setLoading(bool loading);
 
     core::ApiCatalogue& m_api;
@@ -181,6 +190,7 @@ private:
     std::unique_ptr<ChannelSidebar> m_sidebar;
     std::unique_ptr<ServerSettings> m_settings;
     std::unique_ptr<QuickOverrideEditor> m_quickOverrides;
+    std::unique_ptr<ChannelChat> m_chat;
     bool m_loading = true;
     int m_unreadNotificationCount = 0;
     core::FriendsOverview m_friendsOverview;

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "client/chat/composer/MentionText.h"
+#include "client/chat/composer/TypingAnnouncer.h"
+#include "client/core/records/MessageRecords.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace parlevo::core {
+class HubClient;
+class Localizer;
+class MessageApi;
+class RealtimeStore;
+class SessionStore;
+class ToastStore;
+} // namespace parlevo::core
+
+namespace parlevo::chat {
+
+class MessageStore;
+class ReadStateStore;
+class ServerStore;
+class TimelineModel;
+
+// The reply bar's excerpt of the message being answered: the deleted text
+// for a deleted message, else its content with mentions as labels, else the
+// only attachment's file name, else `attachmentsText` with the number of
+// files; whitespace runs collapsed, at most 80 characters.
+QString replyBarExcerpt(const core::Message& message, const MentionLabels& labels,
+                        const QString& deletedText,
+                        const std::function<QString(int)>& attachmentsText);
+
+// The names typing in a channel, as one line: one name, two names, or how
+// many are typing; empty when nobody is.
+struct TypingLine {
+    QString key;
+    QVariantMap parameters;
+};
+std::optional<TypingLine> typingLine(const QStringList& names);
+
+// The text channel the chat view shows: its timeline and everything the
+// view does with it. The channel follows the centre panel (setChannel);
+// changing it leaves the old hub group and reply target behind and opens
+// the new one from its latest page, or around a queued jump target.
+//
+// After a jump the timeline holds the window around the jumped-to message
+// and live messages are appended to it; it returns to the latest page the
+// next time the channel opens, so the highlighted message never moves away
+// under the reader.
+class ChannelChat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The chat view's controller belongs to the workspace.")
+    Q_MOC_INCLUDE("client/chat/timeline/TimelineModel.h")
+    Q_PROPERTY(QString channelId READ channelIdText NOTIFY channelChanged)
+    Q_PROPERTY(parlevo::chat::TimelineModel* timeline READ timeline CONSTANT)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY pagingChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
+    Q_PROPERTY(bool loadingOlder READ isLoadingOlder NOTIFY pagingChanged)
+    Q_PROPERTY(bool jumpLoading READ jumpLoading NOTIFY highlightChanged)
+    Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
+    Q_PROPERTY(bool sending READ isSending NOTIFY sendingChanged)
+    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY replyTargetChanged)
+    Q_PROPERTY(QString replyTargetId READ replyTargetId NOTIFY replyTargetChanged)
+    Q_PROPERTY(QString replyAuthorName READ replyAuthorName NOTIFY replyTargetChanged)
+    Q_PROPERTY(QString replyExcerpt READ replyExcerpt NOTIFY replyTargetChanged)
+    Q_PROPERTY(QString typingText READ typingText NOTIFY typingTextChanged)
+    Q_PROPERTY(bool canManageMessages READ canManageMessages NOTIFY rightsChanged)
+    Q_PROPERTY(bool canReact READ canReact NOTIFY rightsChanged)
+    Q_PROPERTY(bool canManageReactions READ canManageReactions NOTIFY rightsChanged)
+
+public:
+    struct Services {
+        core::MessageApi& api;
+        core::HubClient& hub;
+        core::RealtimeStore& realtime;
+        core::SessionStore& session;
+        core::Localizer& localizer;
+        core::ToastStore& toasts;
+        ServerStore& servers;
+        ReadStateStore& readStates;
+        MessageStore& messages;
+    };
+
+    struct Options {
+        // How long a jumped-to message stays highlighted once it is shown.
+        int highlightMs = 2600;
+    };
+
+    // What a send carries beside the text. Uploading staged files belongs
+    // to the composer's attachments; it hands over the uploaded ones.
+    struct Extras {
+        QList<core::DraftAttachment> attachments;
+        std::optional<core::LinkPreview> linkPreview;
+        bool suppressLinkPreview = false;
+    };
+
+    ChannelChat(Services services, Options options, QObject* parent = nullptr);
+    ChannelChat(Services services, QObject* parent = nullptr);
+    ~ChannelChat() override;
+
+    // None closes the view.
+    void setChannel(const std::optional<QString>& channelId);
+    const std::optional<QString>& channelId() const { return m_channelId; }
+    QString channelIdText() const { return m_channelId.value_or(QString()); }
+    TimelineModel* timeline() const { return m_timeline.get(); }
+    bool isLoading() const;
+    bool hasMore() const;
+    bool isLoadingOlder() const { return m_loadingOlder; }
+    bool jumpLoading() const;
+    QString highlightedMessageId() const;
+    bool isSending() const { return m_inFlight > 0; }
+    bool hasReplyTarget() const;
+    QString replyTargetId() const;
+    QString replyAuthorName() const;
+    QString replyExcerpt() const;
+    QString typingText() const;
+    bool canManageMessages() const;
+    bool canReact() const;
+    bool canManageReactions() const;
+
+    // The opening load of the shown channel (setChannel starts it).
+    QCoro::Task<> open();
+    Q_INVOKABLE void loadOlder();
+    QCoro::Task<> loadOlderPage();
+    // From the view on every scroll and list change: less than 120 pixels
+    // of content below the visible area.
+    Q_INVOKABLE void reportViewport(bool atBottom);
+
+    Q_INVOKABLE void send(const QString& displayText, const QString& tokenText,
+                          const QString& pickedCommandId);
+    // True when the text went out (or ran its command).
+    QCoro::Task<bool> sendMessage(QString displayText, QString tokenText, QString pickedCommandId,
+                                  Extras extras);
+    QCoro::Task<bool> sendMessage(QString displayText, QString tokenText, QString pickedCommandId);
+    Q_INVOKABLE void reply(const QString& messageId);
+    Q_INVOKABLE void clearReply();
+    Q_INVOKABLE void saveEdit(const QString& messageId, const QString& tokenText);
+    // True when the editor may close: saved, or nothing changed.
+    QCoro::Task<bool> edit(QString messageId, QString tokenText);
+    // The view asks for confirmation first.
+    Q_INVOKABLE void deleteMessage(const QString& messageId);
+    QCoro::Task<bool> remove(QString messageId);
+    Q_INVOKABLE void textEdited(const QString& text);
+
+signals:
+    void channelChanged();
+    void pagingChanged();
+    void highlightChanged();
+    void sendingChanged();
+    void replyTargetChanged();
+    void typingTextChanged();
+    void rightsChanged();
+    // The composer empties: the text went out.
+    void sent();
+    // A failed send: the composer shows this token text again.
+    void restoreText(const QString& tokenText);
+    // The editor of the message may close.
+    void editClosed(const QString& messageId);
+
+private:
+    QString signedInUserId() const;
+    QString serverId() const;
+    const core::Message* ownMessage(const QString& messageId) const;
+    MentionLabels mentionLabels() const;
+    void refreshMarkers();
+    void followHighlight();
+    void listChanged(const QString& timelineId);
+    void acknowledgeIfDue();
+    QCoro::Task<> acknowledge(QString channelId, QString messageId);
+    void setInFlight(int delta);
+
+    Services m_services;
+    Options m_options;
+    std::unique_ptr<TimelineModel> m_timeline;
+    TypingAnnouncer m_typing;
+    QTimer m_highlightTimer;
+    std::optional<QString> m_channelId;
+    // Bumped by every opening load, so that an older one's answer is dropped.
+    quint64 m_openGeneration = 0;
+    bool m_loadingOlder = false;
+    int m_inFlight = 0;
+    // Read acknowledgement: whether the view is at the bottom, the id last
+    // acknowledged (A) and the one whose acknowledgement is in flight (R).
+    bool m_atBottom = false;
+    std::optional<QString> m_acknowledged;
+    std::optional<QString> m_acknowledging;
+};
+
+} // namespace parlevo::chat
