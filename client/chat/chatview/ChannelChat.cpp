@@ -434,7 +434,8 @@ QCoro::Task<bool> ChannelChat::sendMessage(QString displayText, QString tokenTex
     if (resolution.kind == CommandResolution::Kind::Run) {
         QCoro::Task<> request = m_services.api.executeCommand(
             channelId, core::CommandInvocation{resolution.command->id, resolution.rawInput});
-        sentOk = co_await awaitWrite(std::move(request), feedback);
+        QCoro::Task<bool> writing = awaitWrite(std::move(request), feedback);
+        sentOk = co_await std::move(writing);
     } else {
         core::MessageDraft draft;
         draft.content = content;
