@@ -70,6 +70,10 @@ const BuiltKeys kBuiltKeys[] = {
       "channelSidebar.serverMenu.createChannel", "channelSidebar.serverMenu.createCategory",
       "channelSidebar.serverMenu.deleteServer", "channelSidebar.serverMenu.leaveServer",
       "common.settings", "common.permissions", "common.delete"}},
+    // A mention suggestion's section (ComposerModel::mentionItems()).
+    {"client/chat/qml/ChatView.qml",
+     "suggestion.modelData.sectionKey",
+     {"mentions.section.users", "mentions.section.roles"}},
     // The drag preview's key: ChannelSidebar::dragPreviewKey(), or the
     // person's one.
     {"client/chat/qml/ChannelTreeDrag.qml",

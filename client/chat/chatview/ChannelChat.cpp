@@ -3,6 +3,7 @@
 #include "client/chat/ChatLogging.h"
 #include "client/chat/RequestFeedback.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/composer/ComposerModel.h"
 #include "client/chat/composer/SlashCommands.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/timeline/MessageStore.h"
@@ -74,6 +75,11 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
     , m_services(services)
     , m_options(options)
     , m_timeline(std::make_unique<TimelineModel>())
+    , m_composer(std::make_unique<ComposerModel>(
+          ComposerModel::services(services.servers, services.session, services.localizer)))
+    , m_editor(std::make_unique<ComposerModel>(
+          ComposerModel::services(services.servers, services.session, services.localizer),
+          ComposerModel::Purpose::Editor))
     , m_typing(
           [this] {
               if (m_channelId)
@@ -183,6 +189,7 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
         m_timeline->setTimeline(nullptr, QString());
         m_services.readStates.setViewportState(std::nullopt, false);
     }
+    m_composer->setChannel(channelIdText());
     emit channelChanged();
     emit pagingChanged();
     emit replyTargetChanged();
@@ -494,6 +501,10 @@ MentionLabels ChannelChat::mentionLabels() const {
     return MentionLabels(m_services.servers.members(id), m_services.servers.roles(id),
                          localizer.translate(QStringLiteral("mentions.labelFallback")),
                          localizer.translate(QStringLiteral("mentions.roleFallback")));
+}
+
+QString ChannelChat::displayContent(const QString& content) const {
+    return plainContent(content, mentionLabels());
 }
 
 QString ChannelChat::replyExcerpt() const {

@@ -27,6 +27,7 @@ namespace parlevo::chat {
 
 class MessageStore;
 class ReadStateStore;
+class ComposerModel;
 class ServerStore;
 class TimelineModel;
 
@@ -60,8 +61,11 @@ class ChannelChat : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The chat view's controller belongs to the workspace.")
     Q_MOC_INCLUDE("client/chat/timeline/TimelineModel.h")
+    Q_MOC_INCLUDE("client/chat/composer/ComposerModel.h")
     Q_PROPERTY(QString channelId READ channelIdText NOTIFY channelChanged)
     Q_PROPERTY(parlevo::chat::TimelineModel* timeline READ timeline CONSTANT)
+    Q_PROPERTY(parlevo::chat::ComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(parlevo::chat::ComposerModel* editor READ editor CONSTANT)
     Q_PROPERTY(bool loading READ isLoading NOTIFY pagingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingOlder READ isLoadingOlder NOTIFY pagingChanged)
@@ -112,6 +116,11 @@ public:
     const std::optional<QString>& channelId() const { return m_channelId; }
     QString channelIdText() const { return m_channelId.value_or(QString()); }
     TimelineModel* timeline() const { return m_timeline.get(); }
+    // The text area under the list; it follows the shown channel, keeping
+    // each channel's draft.
+    ComposerModel* composer() const { return m_composer.get(); }
+    // The text area of the message being edited in place.
+    ComposerModel* editor() const { return m_editor.get(); }
     bool isLoading() const;
     bool hasMore() const;
     bool isLoadingOlder() const { return m_loadingOlder; }
@@ -150,6 +159,8 @@ public:
     Q_INVOKABLE void deleteMessage(const QString& messageId);
     QCoro::Task<bool> remove(QString messageId);
     Q_INVOKABLE void textEdited(const QString& text);
+    // Message content as the row shows it: mentions as "@" and their label.
+    Q_INVOKABLE QString displayContent(const QString& content) const;
 
 signals:
     void channelChanged();
@@ -181,6 +192,8 @@ private:
     Services m_services;
     Options m_options;
     std::unique_ptr<TimelineModel> m_timeline;
+    std::unique_ptr<ComposerModel> m_composer;
+    std::unique_ptr<ComposerModel> m_editor;
     TypingAnnouncer m_typing;
     QTimer m_highlightTimer;
     std::optional<QString> m_channelId;

@@ -100,15 +100,10 @@ Rectangle {
                 title: view.workspace.inboxTitle
                 body: I18n.t("social.inbox.noConversationsBody")
             }
-            Placeholder {
+            ChatView {
                 anchors.fill: parent
                 visible: view.workspace.region === Workspace.Server && view.workspace.channelContent === Workspace.Chat
-                // The message list arrives with the chat view; until then
-                // the channel is named, not called empty.
-                kicker: I18n.t("app.page.channelContent.readyKicker")
-                title: view.workspace.activeChannelLabel
-                body: view.workspace.activeChannelTopic !== "" ? view.workspace.activeChannelTopic
-                                                               : I18n.t("app.page.serverFocusDefault")
+                workspace: view.workspace
             }
             Placeholder {
                 anchors.fill: parent
