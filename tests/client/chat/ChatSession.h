@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/chat/Workspace.h"
+#include "client/chat/servers/ChannelLayout.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/core/ToastStore.h"
 #include "client/core/i18n/Localizer.h"
@@ -71,6 +72,19 @@ inline std::unique_ptr<ChatSession> signInSession(DevServiceProcess& service,
     session->workspace = session->client->workspace();
     QCoro::waitFor(session->workspace->start());
     return session;
+}
+
+// Every category's and channel's place, "id@category:position", sorted.
+inline QStringList placesOf(const chat::ChannelLayout& layout) {
+    QStringList places;
+    for (const core::CategoryPlacement& category : layout.categories)
+        places << QStringLiteral("%1@:%2").arg(category.id).arg(category.position);
+    for (const core::ChannelPlacement& channel : layout.channels)
+        places << QStringLiteral("%1@%2:%3")
+                      .arg(channel.id, channel.categoryId.value_or(QString()))
+                      .arg(channel.position);
+    places.sort();
+    return places;
 }
 
 } // namespace parlevo::test

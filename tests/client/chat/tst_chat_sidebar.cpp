@@ -81,18 +81,7 @@ QStringList childrenOf(const chat::ChannelTreeModel& tree, const QString& catego
     return {};
 }
 
-// Every category's and channel's place, "id@category:position", sorted.
-QStringList placesOf(const chat::ChannelLayout& layout) {
-    QStringList places;
-    for (const core::CategoryPlacement& category : layout.categories)
-        places << QStringLiteral("%1@:%2").arg(category.id).arg(category.position);
-    for (const core::ChannelPlacement& channel : layout.channels)
-        places << QStringLiteral("%1@%2:%3")
-                      .arg(channel.id, channel.categoryId.value_or(QString()))
-                      .arg(channel.position);
-    places.sort();
-    return places;
-}
+using test::placesOf;
 
 QStringList storedPlaces(const chat::ServerStore& servers, const QString& serverId) {
     return placesOf(

@@ -9,6 +9,7 @@
 #include "client/core/i18n/Localizer.h"
 #include "client/core/records/RecordFields.h"
 #include "tests/client/chat/ChatSession.h"
+#include "tests/client/chat/QuickScene.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -80,16 +81,7 @@ Item {
 // Every category's and channel's place, "id@category:position", sorted.
 QStringList placesOf(const QList<core::ChannelCategory>& categories,
                      const QList<core::Channel>& channels) {
-    const chat::ChannelLayout layout = chat::channelLayoutOf({categories, channels});
-    QStringList places;
-    for (const core::CategoryPlacement& category : layout.categories)
-        places << QStringLiteral("%1@:%2").arg(category.id).arg(category.position);
-    for (const core::ChannelPlacement& channel : layout.channels)
-        places << QStringLiteral("%1@%2:%3")
-                      .arg(channel.id, channel.categoryId.value_or(QString()))
-                      .arg(channel.position);
-    places.sort();
-    return places;
+    return test::placesOf(chat::channelLayoutOf({categories, channels}));
 }
 
 // The channels a category shows, by the category's id.
@@ -111,10 +103,7 @@ class TestSidebarUi : public QObject {
     test::DevServiceProcess m_service{true};
     std::unique_ptr<test::ChatSession> m_session;
     QString m_serverId;
-    // One engine for the run: the I18n singleton keeps the first object it
-    // was given.
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    test::QuickScene m_scene;
     bool m_held = false;
 
     chat::ServerStore& servers() const { return m_session->servers(); }
@@ -140,59 +129,22 @@ class TestSidebarUi : public QObject {
     }
 
     static QQuickItem* find(QQuickItem* from, const QString& name) {
-        if (from->objectName() == name)
-            return from;
-        const auto children = from->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = find(child, name))
-                return found;
-        }
-        return nullptr;
+        return test::QuickScene::find(from, name);
     }
-    // A shown control with this text, such as a menu entry.
     static QQuickItem* findText(QQuickItem* from, const QString& text) {
-        if (from->isVisible() && from->property("text").toString() == text &&
-            from->inherits("QQuickAbstractButton"))
-            return from;
-        const auto children = from->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = findText(child, text))
-                return found;
-        }
-        return nullptr;
+        return test::QuickScene::findText(from, text);
     }
-    // The item once it is laid out (rows arrive with the model).
-    QQuickItem* item(const QString& name) {
-        QQuickItem* found = nullptr;
-        const bool laidOut = QTest::qWaitFor([&] {
-            m_window->grabWindow();
-            found = find(m_window->contentItem(), name);
-            return found != nullptr && found->isVisible();
-        });
-        return laidOut ? found : nullptr;
-    }
-    bool shown(const char* name) {
-        QQuickItem* found = find(m_window->contentItem(), QString::fromLatin1(name));
-        return found != nullptr && found->isVisible();
-    }
-
-    // A point on a row's own line (a voice row lists its people below it)
-    // or in the middle of a thin slot; outside the window when the item
-    // never showed, which the checks after it then report.
-    static QPoint pointOn(QQuickItem* target) {
-        if (target == nullptr)
-            return {-1, -1};
-        const qreal y = std::min(target->height() / 2, 12.0);
-        return target->mapToScene(QPointF(target->width() / 2, y)).toPoint();
-    }
+    QQuickItem* item(const QString& name) { return m_scene.item(name); }
+    bool shown(const char* name) const { return m_scene.shown(QString::fromLatin1(name)); }
+    static QPoint pointOn(QQuickItem* target) { return test::QuickScene::pointOn(target); }
 
     // The left button is let go again after a failed case.
     void press(QPoint at) {
-        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+        QTest::mousePress(m_scene.window(), Qt::LeftButton, {}, at);
         m_held = true;
     }
     void release(QPoint at) {
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(m_scene.window(), Qt::LeftButton, {}, at);
         m_held = false;
     }
 
@@ -203,7 +155,7 @@ class TestSidebarUi : public QObject {
         const QPoint from = at;
         for (int i = 1; i <= steps; ++i) {
             at = from + step * i / steps;
-            QTest::mouseMove(m_window.get(), at);
+            QTest::mouseMove(m_scene.window(), at);
         }
     }
 
@@ -216,22 +168,12 @@ private slots:
         QVERIFY(!m_serverId.isEmpty());
         QVERIFY(sidebar().canDrag());
 
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(320, 900);
-        QQmlComponent component(m_engine.get());
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/scene.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("workspace"),
-              QVariant::fromValue<QObject*>(m_session->workspace.get())}}));
-        QVERIFY2(root != nullptr, qPrintable(component.errorString()));
-        root->setParent(m_window.get());
-        root->setParentItem(m_window->contentItem());
-        m_window->show();
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString failed =
+            m_scene.load(kScene,
+                         {{QStringLiteral("workspace"),
+                           QVariant::fromValue<QObject*>(m_session->workspace.get())}},
+                         {320, 900});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanup() {
@@ -240,8 +182,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        m_window.reset();
-        m_engine.reset();
+        m_scene.reset();
         m_session.reset();
     }
 
@@ -279,7 +220,7 @@ private slots:
         press(at);
         moveTo(at, start + QPoint(0, 20));
         QVERIFY(shown("dragPreview"));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
         QVERIFY(!shown("dragPreview"));
         moveTo(at, start);
         QVERIFY(!shown("dragPreview"));
@@ -325,20 +266,20 @@ private slots:
     // there; the dialog then creates it at that slot.
     void aSlotCreatesAChannelThere() {
         const QString projects = categoryId("Projects");
-        QQuickItem* dialog = find(m_window->contentItem(), "channelDialog");
+        QQuickItem* dialog = find(m_scene.window()->contentItem(), "channelDialog");
         QVERIFY(dialog);
         QVERIFY(!dialog->isVisible());
 
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+        QTest::mouseClick(m_scene.window(), Qt::RightButton, {},
                           pointOn(item("slot:" + projects + ":1")));
         const QString entry = text("channelSidebar.serverMenu.createChannel");
         QQuickItem* create = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
-            m_window->grabWindow();
-            create = findText(m_window->contentItem(), entry);
+            m_scene.window()->grabWindow();
+            create = findText(m_scene.window()->contentItem(), entry);
             return create != nullptr;
         }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(create));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(create));
 
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("categoryId").toString(), projects);
@@ -350,37 +291,38 @@ private slots:
     // a pill clicked in the dialog and saved reaches the service.
     void permissionsFromTheChannelMenu() {
         // Wide enough for the dialog to show every pill of the first rule.
-        QQuickItem* scene = m_window->contentItem()->childItems().first();
-        m_window->resize(1000, 900);
+        QQuickItem* scene = m_scene.root();
+        m_scene.window()->resize(1000, 900);
         scene->setWidth(1000);
         const auto narrow = qScopeGuard([this, scene] {
             scene->setWidth(320);
-            m_window->resize(320, 900);
+            m_scene.window()->resize(320, 900);
         });
         const QString design = channelId("design");
-        QQuickItem* dialog = find(m_window->contentItem(), "overridesDialog");
+        QQuickItem* dialog = find(m_scene.window()->contentItem(), "overridesDialog");
         QVERIFY(dialog);
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, pointOn(item("channel:" + design)));
+        QTest::mouseClick(m_scene.window(), Qt::RightButton, {},
+                          pointOn(item("channel:" + design)));
         QQuickItem* entry = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
-            m_window->grabWindow();
-            entry = findText(m_window->contentItem(), text("common.permissions"));
+            m_scene.window()->grabWindow();
+            entry = findText(m_scene.window()->contentItem(), text("common.permissions"));
             return entry != nullptr;
         }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(entry));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(entry));
         QTRY_VERIFY(dialog->isVisible());
         QTRY_VERIFY(m_session->workspace->quickOverrides()->isReady());
 
         // The everyone rule's allow row comes first: its "Speak" pill.
         QQuickItem* speak = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
-            m_window->grabWindow();
+            m_scene.window()->grabWindow();
             speak = findText(dialog, text("serverPermissions.speak.label"));
             return speak != nullptr;
         }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(speak));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(speak));
         QTRY_VERIFY(speak->property("highlighted").toBool());
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {},
                           pointOn(findText(dialog, text("common.save"))));
         QTRY_VERIFY(!dialog->isVisible());
         const auto rules = m_service.call(
@@ -393,21 +335,22 @@ private slots:
     // The server menu's "Server settings" opens the settings on the open
     // server; Escape closes them and drops the editors' drafts.
     void serverSettingsFromTheServerMenu() {
-        QQuickItem* dialog = find(m_window->contentItem(), "settingsDialog");
+        QQuickItem* dialog = find(m_scene.window()->contentItem(), "settingsDialog");
         QVERIFY(dialog);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(item("serverHeader")));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(item("serverHeader")));
         QQuickItem* entry = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
-            m_window->grabWindow();
-            entry = findText(m_window->contentItem(), text("channelSidebar.serverMenu.settings"));
+            m_scene.window()->grabWindow();
+            entry = findText(m_scene.window()->contentItem(),
+                             text("channelSidebar.serverMenu.settings"));
             return entry != nullptr;
         }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, pointOn(entry));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(entry));
         QTRY_VERIFY(dialog->isVisible());
         chat::ServerSettings& settings = *m_session->workspace->settings();
         QCOMPARE(settings.roles()->serverId(), m_serverId);
         QCOMPARE(settings.roles()->name(), "Admins");
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->isVisible());
         QVERIFY(settings.roles()->serverId().isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "client/chat/composer/ComposerModel.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "tests/client/chat/ChatSession.h"
+#include "tests/client/chat/QuickScene.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,17 +32,6 @@ ChatView {
 }
 )";
 
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name)
-        return from;
-    const auto children = from->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The chat view of the demo server's #general against the real service,
@@ -55,26 +45,17 @@ class TestChatViewUi : public QObject {
     // The message the first case sent, and its token text.
     QString m_messageId;
     QString m_tokenText;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    test::QuickScene m_scene;
 
     chat::ChannelChat& chat() const { return *m_session->workspace->chat(); }
 
     // QTest::keyClicks takes widgets only.
     void type(const QString& text) {
         for (const QChar c : text)
-            QTest::keyClick(m_window.get(), c.toLatin1());
+            QTest::keyClick(m_scene.window(), c.toLatin1());
     }
 
-    QQuickItem* item(const QString& name) {
-        QQuickItem* found = nullptr;
-        const bool laidOut = QTest::qWaitFor([&] {
-            m_window->grabWindow();
-            found = find(m_window->contentItem(), name);
-            return found != nullptr && found->isVisible();
-        });
-        return laidOut ? found : nullptr;
-    }
+    QQuickItem* item(const QString& name) { return m_scene.item(name); }
 
 private slots:
     void initTestCase() {
@@ -89,27 +70,16 @@ private slots:
         QTRY_COMPARE(chat().channelIdText(), m_channelId);
         QTRY_VERIFY(!chat().isLoading());
 
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(900, 700);
-        QQmlComponent component(m_engine.get());
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/scene.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("workspace"),
-              QVariant::fromValue<QObject*>(m_session->workspace.get())}}));
-        QVERIFY2(root != nullptr, qPrintable(component.errorString()));
-        root->setParent(m_window.get());
-        root->setParentItem(m_window->contentItem());
-        m_window->show();
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString failed =
+            m_scene.load(kScene,
+                         {{QStringLiteral("workspace"),
+                           QVariant::fromValue<QObject*>(m_session->workspace.get())}},
+                         {900, 700});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase() {
-        m_window.reset();
-        m_engine.reset();
+        m_scene.reset();
         m_session.reset();
     }
 
@@ -137,9 +107,9 @@ private slots:
         QVERIFY(grace >= 0);
         const QString graceId = composer.mentionItems()[grace].toMap().value("id").toString();
         while (composer.highlightedIndex() < grace)
-            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTest::keyClick(m_scene.window(), Qt::Key_Down);
         QCOMPARE(composer.highlightedIndex(), grace);
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_scene.window(), Qt::Key_Return);
         QTRY_VERIFY(!composer.suggestionsVisible());
         QVERIFY(composer.text().startsWith("@Grace Hopper"));
         QCOMPARE(input->property("text").toString(), composer.text());
@@ -147,7 +117,7 @@ private slots:
         type(QStringLiteral("review please"));
         const QString token = "<@" + graceId + ">";
         QCOMPARE(composer.tokenText(), token + " review please");
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_scene.window(), Qt::Key_Return);
         QTRY_VERIFY(composer.text().isEmpty());
         QTRY_COMPARE(input->property("text").toString(), QString());
 
@@ -185,7 +155,7 @@ private slots:
                  QStringLiteral("@Grace Hopper review please"));
 
         type(QStringLiteral(" now"));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_scene.window(), Qt::Key_Return);
         QTRY_VERIFY(!editor->isVisible());
 
         QTRY_VERIFY([&] {
