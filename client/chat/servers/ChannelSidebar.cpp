@@ -236,78 +236,71 @@ QCoro::Task<bool> ChannelSidebar::saveLayout(QString serverId, ChannelStructure 
 }
 
 QCoro::Task<bool> ChannelSidebar::updateChannel(QString channelId, QString name, QString topic) {
-    QPointer<ChannelSidebar> self(this);
     const Server* server = activeServer();
     const std::optional<QString> sentName = nameToSend(name);
     if (!server || !sentName)
         co_return false;
-    const QString serverId = server->id;
     // Each task on a line of its own: GCC 12 destroys temporaries of a
     // co_await's full expression twice.
     QCoro::Task<> request =
-        withoutResult(m_api.updateChannel(serverId, channelId, *sentName, topicToSend(topic)));
-    QCoro::Task<bool> written = write(std::move(request), "channel update",
-                                      QStringLiteral("channelSidebar.updateChannelFailed"));
-    if (!co_await written)
-        co_return false;
-    if (self)
-        co_await reload(serverId);
-    co_return true;
+        withoutResult(m_api.updateChannel(server->id, channelId, *sentName, topicToSend(topic)));
+    QCoro::Task<bool> written =
+        writeThenSync(server->id, std::move(request), "channel update",
+                      QStringLiteral("channelSidebar.updateChannelFailed"), Sync::Reload);
+    const bool succeeded = co_await written;
+    co_return succeeded;
 }
 
 QCoro::Task<bool> ChannelSidebar::updateCategory(QString categoryId, QString name) {
-    QPointer<ChannelSidebar> self(this);
     const Server* server = activeServer();
     const std::optional<QString> sentName = nameToSend(name);
     if (!server || !sentName)
         co_return false;
-    const QString serverId = server->id;
-    QCoro::Task<> request = withoutResult(m_api.updateCategory(serverId, categoryId, *sentName));
-    QCoro::Task<bool> written = write(std::move(request), "category update",
-                                      QStringLiteral("channelSidebar.updateCategoryFailed"));
-    if (!co_await written)
-        co_return false;
-    if (self)
-        co_await reload(serverId);
-    co_return true;
+    QCoro::Task<> request = withoutResult(m_api.updateCategory(server->id, categoryId, *sentName));
+    QCoro::Task<bool> written =
+        writeThenSync(server->id, std::move(request), "category update",
+                      QStringLiteral("channelSidebar.updateCategoryFailed"), Sync::Reload);
+    const bool succeeded = co_await written;
+    co_return succeeded;
 }
 
 QCoro::Task<bool> ChannelSidebar::deleteChannel(QString channelId) {
-    QPointer<ChannelSidebar> self(this);
     const Server* server = activeServer();
     if (!server)
         co_return false;
-    const QString serverId = server->id;
-    QCoro::Task<> request = m_api.deleteChannel(serverId, channelId);
-    QCoro::Task<bool> written = write(std::move(request), "channel deletion",
-                                      QStringLiteral("channelSidebar.deleteChannelFailed"));
-    if (!co_await written)
-        co_return false;
-    if (self)
-        co_await refresh(serverId);
-    co_return true;
+    QCoro::Task<> request = m_api.deleteChannel(server->id, channelId);
+    QCoro::Task<bool> written =
+        writeThenSync(server->id, std::move(request), "channel deletion",
+                      QStringLiteral("channelSidebar.deleteChannelFailed"), Sync::Refresh);
+    const bool succeeded = co_await written;
+    co_return succeeded;
 }
 
 QCoro::Task<bool> ChannelSidebar::deleteCategory(QString categoryId) {
-    QPointer<ChannelSidebar> self(this);
     const Server* server = activeServer();
     if (!server)
         co_return false;
-    const QString serverId = server->id;
-    QCoro::Task<> request = m_api.deleteCategory(serverId, categoryId);
-    QCoro::Task<bool> written = write(std::move(request), "category deletion",
-                                      QStringLiteral("channelSidebar.deleteCategoryFailed"));
-    if (!co_await written)
-        co_return false;
-    if (self)
-        co_await refresh(serverId);
-    co_return true;
+    QCoro::Task<> request = m_api.deleteCategory(server->id, categoryId);
+    QCoro::Task<bool> written =
+        writeThenSync(server->id, std::move(request), "category deletion",
+                      QStringLiteral("channelSidebar.deleteCategoryFailed"), Sync::Refresh);
+    const bool succeeded = co_await written;
+    co_return succeeded;
 }
 
-QCoro::Task<bool> ChannelSidebar::write(QCoro::Task<> request, const char* what,
-                                        QString failureKey) {
-    return awaitWrite(std::move(request),
-                      {m_toasts, m_localizer, what, std::move(failureKey), /*serviceText=*/false});
+QCoro::Task<bool> ChannelSidebar::writeThenSync(QString serverId, QCoro::Task<> request,
+                                                const char* what, QString failureKey, Sync sync) {
+    QPointer<ChannelSidebar> self(this);
+    QCoro::Task<bool> written =
+        awaitWrite(std::move(request),
+                   {m_toasts, m_localizer, what, std::move(failureKey), /*serviceText=*/false});
+    if (!co_await written)
+        co_return false;
+    if (self && sync == Sync::Reload)
+        co_await reload(serverId);
+    else if (self)
+        co_await refresh(serverId);
+    co_return true;
 }
 
 QCoro::Task<bool> ChannelSidebar::moveItem(LayoutItem item, DropTarget target) {

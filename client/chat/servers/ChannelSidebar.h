@@ -168,10 +168,14 @@ private:
     QCoro::Task<> place(QString serverId, ChannelStructure structure, LayoutItem item,
                         DropTarget target);
     QCoro::Task<bool> saveLayout(QString serverId, ChannelStructure structure);
+    // After an edit the structure is reloaded; after a deletion it is
+    // refreshed, which also repairs the selection.
+    enum class Sync { Reload, Refresh };
     // Runs a write whose answer nothing reads: false when it failed (logged
     // as `what`, shown with the fixed text of `failureKey`) or the session
-    // ended.
-    QCoro::Task<bool> write(QCoro::Task<> request, const char* what, QString failureKey);
+    // ended. Then brings the structure back in line with the service.
+    QCoro::Task<bool> writeThenSync(QString serverId, QCoro::Task<> request, const char* what,
+                                    QString failureKey, Sync sync);
     QCoro::Task<> reload(QString serverId);
     QCoro::Task<> refresh(QString serverId);
     void setSaving(bool saving);
