@@ -62,15 +62,26 @@ QByteArray Jwt::sign(const QByteArray& signingInput) const {
 }
 
 QString Jwt::issue(const QString& userId, const QDateTime& now) const {
+    return issue(userId, QString(), now);
+}
+
+QString Jwt::issue(const QString& userId, const QString& sessionId, const QDateTime& now) const {
     const qint64 issued = now.toSecsSinceEpoch();
+    QJsonObject claims{
+        {"sub", userId}, {"iat", issued}, {"exp", issued + m_lifetime}, {"jti", newId()}};
+    if (!sessionId.isEmpty())
+        claims.insert("sid", sessionId);
     const QByteArray input =
-        encodeSegment({{"alg", "HS256"}, {"typ", "JWT"}}) + '.' +
-        encodeSegment(
-            {{"sub", userId}, {"iat", issued}, {"exp", issued + m_lifetime}, {"jti", newId()}});
+        encodeSegment({{"alg", "HS256"}, {"typ", "JWT"}}) + '.' + encodeSegment(claims);
     return QString::fromLatin1(input + '.' + sign(input).toBase64(b64));
 }
 
 std::optional<QString> Jwt::verify(const QString& token, const QDateTime& now) const {
+    const auto identity = identify(token, now);
+    return identity ? std::optional(identity->userId) : std::nullopt;
+}
+
+std::optional<Jwt::Identity> Jwt::identify(const QString& token, const QDateTime& now) const {
     auto it = m_checked.constFind(token);
     if (it == m_checked.constEnd()) {
         const auto claims = check(token);
@@ -82,7 +93,7 @@ std::optional<QString> Jwt::verify(const QString& token, const QDateTime& now) c
     }
     if (it->expires <= static_cast<double>(now.toSecsSinceEpoch()))
         return std::nullopt;
-    return it->subject;
+    return Identity{it->subject, it->session};
 }
 
 std::optional<Jwt::Claims> Jwt::check(const QString& token) const {
@@ -105,9 +116,10 @@ std::optional<Jwt::Claims> Jwt::check(const QString& token) const {
         return std::nullopt;
     const auto exp = payload->value("exp");
     const auto sub = payload->value("sub");
-    if (!exp.isDouble() || !sub.isString())
+    const auto sid = payload->value("sid");
+    if (!exp.isDouble() || !sub.isString() || !(sid.isUndefined() || sid.isString()))
         return std::nullopt;
-    return Claims{sub.toString(), exp.toDouble()};
+    return Claims{sub.toString(), sid.toString(), exp.toDouble()};
 }
 
 } // namespace devservice

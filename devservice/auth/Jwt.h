@@ -9,22 +9,35 @@
 
 namespace devservice {
 
-// HS256 JSON Web Tokens carrying the user id in `sub` and an `exp` claim.
+// HS256 JSON Web Tokens carrying the user id in `sub`, an `exp` claim and,
+// for tokens of a sign-in, that sign-in's session in `sid`.
 class Jwt {
 public:
+    // Who presents a token: the user, and the sign-in it belongs to (empty
+    // for tokens issued outside one). Refreshed tokens keep their session.
+    struct Identity {
+        QString userId;
+        QString sessionId;
+    };
+
     Jwt(QByteArray secret, int lifetimeSeconds);
 
     QString issue(const QString& userId,
                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    QString issue(const QString& userId, const QString& sessionId,
+                  const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The user id when the signature holds and the token has not expired.
     std::optional<QString> verify(const QString& token,
                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    std::optional<Identity> identify(const QString& token,
+                                     const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
 
     int lifetimeSeconds() const { return m_lifetime; }
 
 private:
     struct Claims {
         QString subject;
+        QString session;
         double expires;
     };
 

@@ -19,7 +19,7 @@ QJsonObject issueSession(ServiceContext& context, const UserRecord& user, QStrin
         refreshToken, user.id, familyId,
         isoTime(QDateTime::currentDateTimeUtc().addDays(refreshTokenDays)));
     return {{"user", user.toJson()},
-            {"accessToken", context.jwt.issue(user.id)},
+            {"accessToken", context.jwt.issue(user.id, familyId)},
             {"refreshToken", refreshToken}};
 }
 

@@ -8,6 +8,8 @@
 #include "devservice/routes/AuthRoutes.h"
 #include "devservice/routes/ChannelRoutes.h"
 #include "devservice/routes/CommandRoutes.h"
+#include "devservice/routes/ConversationRoutes.h"
+#include "devservice/routes/FriendRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
 #include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
@@ -76,13 +78,15 @@ bool DevService::start(QString* error) {
     registerCommandRoutes(m_router, *m_context);
     registerStartupRoutes(m_router, *m_context);
     registerVoiceRoutes(m_router, *m_context);
+    registerFriendRoutes(m_router, *m_context);
+    registerConversationRoutes(m_router, *m_context);
     m_hub = std::make_unique<HubServer>(*m_context);
     m_hub->registerRoutes(m_router);
     m_http = std::make_unique<HttpServer>(m_router, *m_context,
                                           [this](HubBatch batch) { m_hub->deliver(batch); });
     m_hub->attach(*m_http);
     m_http->setUpgradeFilter([this](const QUrl& url, const QString& authorization) {
-        return !m_hub->authorizeUpgrade(url, authorization, false).isEmpty();
+        return m_hub->authorizeUpgrade(url, authorization, false).has_value();
     });
     m_port = m_http->listen(m_options.address, m_options.port);
     if (m_port == 0) {

@@ -9,6 +9,8 @@
 #include "devservice/store/AuthTokenStore.h"
 #include "devservice/store/ChannelStore.h"
 #include "devservice/store/CommandStore.h"
+#include "devservice/store/ConversationStore.h"
+#include "devservice/store/FriendStore.h"
 #include "devservice/store/MessageStore.h"
 #include "devservice/store/OverrideStore.h"
 #include "devservice/store/ReadStateStore.h"
@@ -33,6 +35,9 @@ struct ServiceContext {
     ChannelStore channels;
     OverrideStore overrides;
     MessageStore messages;
+    FriendStore friends;
+    ConversationStore conversations;
+    MessageStore conversationMessages;
     CommandStore commands;
     ReadStateStore readStates;
     VoiceStateStore voice;

@@ -157,6 +157,69 @@ const QList<QStringList>& steps() {
                 action TEXT NOT NULL))",
             "CREATE INDEX bot_commands_server ON bot_commands(server_id)",
         },
+        {
+            // Friend requests, one row per pair of users whatever its state:
+            // `user_low` < `user_high` orders the pair, `requester_id` says
+            // who asked. Status: pending, accepted or rejected.
+            R"(CREATE TABLE friendships (
+                id TEXT PRIMARY KEY,
+                user_low TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                user_high TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                requester_id TEXT NOT NULL,
+                status TEXT NOT NULL,
+                created_at TEXT NOT NULL,
+                responded_at TEXT,
+                UNIQUE (user_low, user_high),
+                CHECK (user_low < user_high)))",
+            "CREATE INDEX friendships_high ON friendships(user_high)",
+            R"(CREATE TABLE user_blocks (
+                blocker_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                blocked_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                created_at TEXT NOT NULL,
+                PRIMARY KEY (blocker_id, blocked_id)))",
+            "CREATE INDEX user_blocks_blocked ON user_blocks(blocked_id)",
+            // Direct conversations carry `direct_key` (the two user ids in
+            // order), so that a pair has at most one; groups carry a name
+            // and an owner.
+            R"(CREATE TABLE conversations (
+                id TEXT PRIMARY KEY,
+                type TEXT NOT NULL,
+                name TEXT,
+                owner_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+                direct_key TEXT UNIQUE,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL))",
+            R"(CREATE TABLE conversation_members (
+                conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                joined_at TEXT NOT NULL,
+                PRIMARY KEY (conversation_id, user_id)))",
+            "CREATE INDEX conversation_members_user ON conversation_members(user_id)",
+            R"(CREATE TABLE conversation_messages (
+                seq INTEGER PRIMARY KEY AUTOINCREMENT,
+                id TEXT NOT NULL UNIQUE,
+                conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+                author_id TEXT NOT NULL REFERENCES users(id),
+                content TEXT NOT NULL,
+                reply_to_id TEXT,
+                created_at TEXT NOT NULL,
+                edited_at TEXT,
+                is_deleted INTEGER NOT NULL DEFAULT 0,
+                pinned_at TEXT))",
+            "CREATE INDEX conversation_messages_seq ON conversation_messages(conversation_id, seq)",
+            R"(CREATE TABLE conversation_message_reactions (
+                message_id TEXT NOT NULL REFERENCES conversation_messages(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                emoji TEXT NOT NULL,
+                created_at TEXT NOT NULL,
+                PRIMARY KEY (message_id, emoji, user_id)))",
+            R"(CREATE TABLE conversation_message_reports (
+                message_id TEXT NOT NULL REFERENCES conversation_messages(id) ON DELETE CASCADE,
+                reporter_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                reason TEXT,
+                created_at TEXT NOT NULL,
+                PRIMARY KEY (message_id, reporter_id)))",
+        },
     };
     return all;
 }

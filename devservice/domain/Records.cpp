@@ -97,23 +97,37 @@ QJsonObject ReplyReference::toJson() const {
             {"isDeleted", isDeleted}};
 }
 
+QJsonObject ReactionRecord::toJson() const {
+    return {{"key", emoji},          {"kind", "unicode"},
+            {"unicodeEmoji", emoji}, {"customEmoji", QJsonValue(QJsonValue::Null)},
+            {"count", count},        {"reactedByCurrentUser", byReader}};
+}
+
 QJsonObject MessageRecord::toJson() const {
-    return {{"id", id},
-            {"channelId", channelId},
-            {"authorId", authorId},
-            {"authorUsername", authorUsername},
-            {"authorDisplayName", authorDisplayName},
-            {"authorAvatarUrl", nullable(authorAvatarUrl)},
-            // A deleted message keeps its place in the timeline but not its text.
-            {"content", isDeleted ? QString() : content},
-            {"createdAt", createdAt},
-            {"editedAt", nullable(editedAt)},
-            {"isDeleted", isDeleted},
-            {"pinnedAt", nullable(pinnedAt)},
-            {"replyTo", replyTo ? QJsonValue(replyTo->toJson()) : QJsonValue(QJsonValue::Null)},
-            {"attachments", QJsonArray()},
-            {"reactions", QJsonArray()},
-            {"linkPreview", QJsonValue(QJsonValue::Null)}};
+    QJsonArray reactionList;
+    for (const auto& reaction : reactions)
+        reactionList.append(reaction.toJson());
+    QJsonObject json{
+        {"id", id},
+        {"authorId", authorId},
+        {"authorUsername", authorUsername},
+        {"authorDisplayName", authorDisplayName},
+        {"authorAvatarUrl", nullable(authorAvatarUrl)},
+        // A deleted message keeps its place in the timeline but not its text.
+        {"content", isDeleted ? QString() : content},
+        {"createdAt", createdAt},
+        {"editedAt", nullable(editedAt)},
+        {"isDeleted", isDeleted},
+        {"pinnedAt", nullable(pinnedAt)},
+        {"replyTo", replyTo ? QJsonValue(replyTo->toJson()) : QJsonValue(QJsonValue::Null)},
+        {"attachments", QJsonArray()},
+        {"reactions", reactionList},
+        {"linkPreview", QJsonValue(QJsonValue::Null)}};
+    if (conversationId.isEmpty())
+        json.insert("channelId", channelId);
+    else
+        json.insert("conversationId", conversationId);
+    return json;
 }
 
 QJsonObject ReadStateRecord::toJson() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -65,12 +66,23 @@ struct ReplyReference {
     QJsonObject toJson() const;
 };
 
+// One emoji's reactions on a message, as one reader sees them.
+struct ReactionRecord {
+    QString emoji;
+    int count = 0;
+    bool byReader = false;
+    QJsonObject toJson() const;
+};
+
+// A channel message, or a conversation message when `conversationId` is set
+// (then `channelId` is empty and the JSON names the conversation instead).
 struct MessageRecord {
     qint64 seq = 0;
-    QString id, channelId, authorId, authorUsername, authorDisplayName, authorAvatarUrl, content,
-        createdAt, editedAt, pinnedAt, replyToId;
+    QString id, channelId, conversationId, authorId, authorUsername, authorDisplayName,
+        authorAvatarUrl, content, createdAt, editedAt, pinnedAt, replyToId;
     bool isDeleted = false;
     std::optional<ReplyReference> replyTo;
+    QList<ReactionRecord> reactions;
     QJsonObject toJson() const;
 };
 
@@ -96,6 +108,26 @@ struct CommandRecord {
     QString id, serverId, botId, botDisplayName, botAvatarUrl, name, description, action;
     QList<Option> options;
     QJsonObject toJson() const;
+};
+
+// A friend request between two users, and what became of it: `pending`,
+// `accepted` (then they are friends since `respondedAt`) or `rejected`.
+struct FriendshipRecord {
+    QString id, requesterId, addresseeId, status, createdAt, respondedAt;
+    QString otherThan(const QString& userId) const {
+        return userId == requesterId ? addresseeId : requesterId;
+    }
+};
+
+// A direct conversation (two people, no name, no owner) or a group.
+struct ConversationRecord {
+    QString id, type, name, ownerId, createdAt, updatedAt;
+    bool isGroup() const { return type == QLatin1String("group"); }
+};
+
+struct ConversationMemberRecord {
+    QString userId, username, displayName, avatarUrl, status, joinedAt;
+    bool isBot = false;
 };
 
 QJsonValue nullable(const QString& value);

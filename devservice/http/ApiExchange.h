@@ -19,6 +19,9 @@ struct ApiRequest {
     QUrlQuery query;
     QByteArray body;
     QString userId;
+    // The caller's sign-in (the token's session), empty for tokens issued
+    // outside one.
+    QString sessionId;
 
     QString param(const QString& name) const { return params.value(name); }
     QString queryValue(const QString& name) const;

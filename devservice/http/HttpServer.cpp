@@ -66,14 +66,15 @@ HttpServer::HttpServer(Router& router, ServiceContext& context,
     , m_context(context)
     , m_deliverEvents(std::move(deliverEvents)) {}
 
-QString HttpServer::bearerUser(ServiceContext& context, const QString& authorizationHeader) {
+Jwt::Identity HttpServer::bearerIdentity(ServiceContext& context,
+                                         const QString& authorizationHeader) {
     static const QString prefix = QStringLiteral("Bearer ");
     if (!authorizationHeader.startsWith(prefix, Qt::CaseInsensitive))
         return {};
-    const auto userId = context.jwt.verify(authorizationHeader.mid(prefix.size()).trimmed());
-    if (!userId || !context.users.exists(*userId))
+    const auto identity = context.jwt.identify(authorizationHeader.mid(prefix.size()).trimmed());
+    if (!identity || !context.users.exists(identity->userId))
         return {};
-    return *userId;
+    return *identity;
 }
 
 ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
@@ -99,7 +100,9 @@ ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
             405);
     api.params = match.params;
     if (match.access == Router::Access::Signed) {
-        api.userId = bearerUser(m_context, header(request, "authorization"));
+        const auto identity = bearerIdentity(m_context, header(request, "authorization"));
+        api.userId = identity.userId;
+        api.sessionId = identity.sessionId;
         if (api.userId.isEmpty())
             return ApiResponse::json(errorBody(QStringLiteral("auth.authentication_required"),
                                                QStringLiteral("A valid access token is required.")),

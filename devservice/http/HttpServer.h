@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devservice/auth/Jwt.h"
 #include "devservice/http/Router.h"
 
 #include <QAbstractHttpServer>
@@ -25,8 +26,12 @@ public:
     using UpgradeFilter = std::function<bool(const QUrl&, const QString& authorization)>;
     void setUpgradeFilter(UpgradeFilter filter) { m_upgradeFilter = std::move(filter); }
 
-    // The user id of a valid bearer token, or an empty string.
-    static QString bearerUser(ServiceContext& context, const QString& authorizationHeader);
+    // The user of a valid bearer token, or an empty identity.
+    static Jwt::Identity bearerIdentity(ServiceContext& context,
+                                        const QString& authorizationHeader);
+    static QString bearerUser(ServiceContext& context, const QString& authorizationHeader) {
+        return bearerIdentity(context, authorizationHeader).userId;
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -28,8 +28,8 @@ void unauthorized(const QString& code, const QString& message) {
     throw ServiceError(401, code, message);
 }
 
-void forbidden(const QString& code, const QString& message) {
-    throw ServiceError(403, code, message);
+void forbidden(const QString& code, const QString& message, const QJsonObject& metadata) {
+    throw ServiceError(403, code, message, metadata);
 }
 
 void notFound(const QString& code, const QString& message) {

@@ -32,7 +32,8 @@ private:
 [[noreturn]] void badRequest(const QString& code, const QString& message,
                              const QJsonObject& metadata = {});
 [[noreturn]] void unauthorized(const QString& code, const QString& message);
-[[noreturn]] void forbidden(const QString& code, const QString& message);
+[[noreturn]] void forbidden(const QString& code, const QString& message,
+                            const QJsonObject& metadata = {});
 [[noreturn]] void notFound(const QString& code, const QString& message);
 [[noreturn]] void conflict(const QString& code, const QString& message,
                            const QJsonObject& metadata = {});

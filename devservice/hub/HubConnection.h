@@ -47,9 +47,12 @@ public:
     void send(const QString& frame);
     void closeWithError(const QString& error);
 
-    // Groups this connection is in; channel groups remember their server so
-    // that losing the server also drops them.
+    // Groups this connection is in, each with its scope: channel groups
+    // remember their server so that losing the server also drops them.
     QHash<QString, QString> groups;
+    // The sign-in this connection belongs to, for presence: its token's
+    // session, or a key of its own when the token has none.
+    QString sessionKey;
 
 Q_SIGNALS:
     void closed(devservice::HubConnection* connection);

@@ -7,13 +7,15 @@
 namespace devservice {
 
 // One event for hub clients: sent to every connection in any of the groups
-// (each connection once), optionally limited to users who can see a channel.
+// (each connection once), optionally limited to users who can see a channel
+// or to one user (for payloads worded for their reader).
 struct HubEvent {
     QStringList groups;
     QString target;
     QJsonObject payload;
     QString excludeUserId;
     QString visibleChannelId;
+    QString recipientUserId;
 };
 
 namespace groups {
@@ -31,9 +33,11 @@ inline QString user(const QString& id) {
 }
 } // namespace groups
 
-// A member who lost access to a server: their connections leave its groups.
+// A user who lost access to a server or a conversation: their connections
+// leave every group joined under that scope (a server id, or the
+// conversation's group name).
 struct GroupRevocation {
-    QString serverId;
+    QString scope;
     QString userId;
 };
 
@@ -47,8 +51,8 @@ struct HubBatch {
 class EventQueue {
 public:
     void post(HubEvent event) { m_pending.events.append(std::move(event)); }
-    void revoke(const QString& serverId, const QString& userId) {
-        m_pending.revocations.append({serverId, userId});
+    void revoke(const QString& scope, const QString& userId) {
+        m_pending.revocations.append({scope, userId});
     }
     HubBatch take() { return std::exchange(m_pending, {}); }
     void discard() { m_pending = {}; }

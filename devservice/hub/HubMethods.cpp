@@ -25,6 +25,13 @@ ChannelAccess visibleChannel(ServiceContext& ctx, const QString& channelId, cons
     }
 }
 
+QString memberConversation(ServiceContext& ctx, const QString& conversationId,
+                           const QString& userId) {
+    if (!ctx.conversations.isMember(conversationId, userId))
+        throw HubMethodError{QStringLiteral("Conversation not found.")};
+    return conversationId;
+}
+
 } // namespace
 
 QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QString& target,
@@ -54,11 +61,30 @@ QJsonValue invokeHubMethod(HubServer& hub, HubConnection& connection, const QStr
         hub.leave(connection, groups::channel(idArgument(target, arguments)));
         return QJsonValue::Null;
     }
-    if (target == QLatin1String("JoinConversation") ||
-        target == QLatin1String("StartConversationTyping")) {
-        idArgument(target, arguments);
-        // No conversation exists on this service yet, so none can be joined.
-        throw HubMethodError{QStringLiteral("Conversation not found.")};
+    if (target == QLatin1String("JoinConversation")) {
+        const QString conversationId =
+            memberConversation(ctx, idArgument(target, arguments), userId);
+        // Scoped by the group itself: leaving the conversation revokes it.
+        const QString group = groups::conversation(conversationId);
+        hub.join(connection, group, group);
+        return QJsonValue::Null;
+    }
+    if (target == QLatin1String("StartConversationTyping")) {
+        const QString conversationId =
+            memberConversation(ctx, idArgument(target, arguments), userId);
+        if (!hub.admitTyping(userId, conversationId))
+            return QJsonValue::Null;
+        const auto user = ctx.users.byId(userId);
+        hub.deliver({{HubEvent{{groups::conversation(conversationId)},
+                               QStringLiteral("ConversationTypingStarted"),
+                               {{"conversationId", conversationId},
+                                {"userId", userId},
+                                {"username", user ? user->username : QString()},
+                                {"displayName", user ? user->displayName : QString()}},
+                               userId,
+                               {}}},
+                     {}});
+        return QJsonValue::Null;
     }
     if (target == QLatin1String("LeaveConversation")) {
         hub.leave(connection, groups::conversation(idArgument(target, arguments)));

@@ -8,6 +8,7 @@
 #include "devservice/hub/HubConnection.h"
 #include "devservice/hub/HubMethods.h"
 #include "devservice/hub/HubProtocol.h"
+#include "devservice/routes/Broadcasts.h"
 
 #include <QAbstractHttpServer>
 #include <QJsonArray>
@@ -57,30 +58,30 @@ void HubServer::attach(QAbstractHttpServer& http) {
             [this, &http] { acceptPending(http); });
 }
 
-QString HubServer::authorizeUpgrade(const QUrl& url, const QString& authorizationHeader,
-                                    bool consume) {
+std::optional<Jwt::Identity>
+HubServer::authorizeUpgrade(const QUrl& url, const QString& authorizationHeader, bool consume) {
     if (url.path() != QLatin1String("/hubs/chat"))
-        return {};
+        return std::nullopt;
     const QUrlQuery query(url);
     QString authorization = authorizationHeader;
     // Browsers cannot set headers on WebSockets, so the token may come in the query.
     if (authorization.isEmpty() && query.hasQueryItem(QStringLiteral("access_token")))
         authorization = QStringLiteral("Bearer ") +
                         query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
-    const QString userId = HttpServer::bearerUser(m_context, authorization);
-    if (userId.isEmpty())
-        return {};
+    const auto identity = HttpServer::bearerIdentity(m_context, authorization);
+    if (identity.userId.isEmpty())
+        return std::nullopt;
     // A negotiated connection must present its own, unused, fresh token.
     const QString connectionToken = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     if (connectionToken.isEmpty())
-        return userId;
+        return identity;
     const auto it = m_negotiations.constFind(connectionToken);
-    if (it == m_negotiations.constEnd() || it->userId != userId ||
+    if (it == m_negotiations.constEnd() || it->userId != identity.userId ||
         it->expires < QDateTime::currentDateTimeUtc())
-        return {};
+        return std::nullopt;
     if (consume)
         m_negotiations.erase(it);
-    return userId;
+    return identity;
 }
 
 void HubServer::acceptPending(QAbstractHttpServer& http) {
@@ -88,16 +89,16 @@ void HubServer::acceptPending(QAbstractHttpServer& http) {
         std::unique_ptr<QWebSocket> socket = http.nextPendingWebSocketConnection();
         if (!socket)
             continue;
-        const QString userId = authorizeUpgrade(
+        const auto identity = authorizeUpgrade(
             socket->requestUrl(), QString::fromLatin1(socket->request().rawHeader("Authorization")),
             true);
-        const bool allowed = !userId.isEmpty();
-        if (!allowed) {
+        if (!identity) {
             QWebSocket* raw = socket.release();
             connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
             raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
             continue;
         }
+        const QString& userId = identity->userId;
         auto connection = std::make_shared<HubConnection>(
             std::move(socket), userId,
             [this](HubConnection& c, const QString& target, const QJsonArray& args) {
@@ -105,10 +106,13 @@ void HubServer::acceptPending(QAbstractHttpServer& http) {
             });
         connect(connection.get(), &HubConnection::closed, this, &HubServer::onClosed,
                 Qt::QueuedConnection);
+        connection->sessionKey = identity->sessionId.isEmpty()
+                                     ? QStringLiteral("connection:") + newId()
+                                     : identity->sessionId;
         m_connections.insert(connection.get(), connection);
         join(*connection, groups::user(userId));
-        if (m_context.presence.connected(userId))
-            announcePresence(userId, true);
+        m_context.presence.connected(userId, connection->sessionKey);
+        announcePresence(userId);
         Q_EMIT connectionOpened();
     }
 }
@@ -125,33 +129,21 @@ void HubServer::onClosed(HubConnection* connection) {
                 m_groups.erase(group);
         }
     }
-    if (m_context.presence.disconnected(connection->userId()))
-        announcePresence(connection->userId(), false);
+    m_context.presence.disconnected(connection->userId(), connection->sessionKey);
+    announcePresence(connection->userId());
     Q_EMIT connectionClosed();
 }
 
-void HubServer::announcePresence(const QString& userId, bool online) {
+void HubServer::announcePresence(const QString& userId) {
+    // Outside any request: the queue holds nothing else, and the events go
+    // out at once.
     try {
-        announcePresenceOrThrow(userId, online);
+        broadcast::presence(m_context, userId);
+        deliver(m_context.events.take());
     } catch (const std::exception& error) {
+        m_context.events.discard();
         qCWarning(lcHub) << "presence not announced:" << error.what();
     }
-}
-
-void HubServer::announcePresenceOrThrow(const QString& userId, bool online) {
-    const auto user = m_context.users.byId(userId);
-    if (!user || user->status == QLatin1String("offline"))
-        return;
-    QStringList targets;
-    for (const auto& server : m_context.servers.forUser(userId))
-        targets.append(groups::server(server.id));
-    deliver({{HubEvent{targets,
-                       QStringLiteral("PresenceChanged"),
-                       {{"userId", userId},
-                        {"status", online ? user->status : QStringLiteral("offline")}},
-                       userId,
-                       {}}},
-             {}});
 }
 
 bool HubServer::admitTyping(const QString& userId, const QString& channelId) {
@@ -167,8 +159,8 @@ bool HubServer::admitTyping(const QString& userId, const QString& channelId) {
     return true;
 }
 
-void HubServer::join(HubConnection& connection, const QString& group, const QString& serverId) {
-    connection.groups.insert(group, serverId);
+void HubServer::join(HubConnection& connection, const QString& group, const QString& scope) {
+    connection.groups.insert(group, scope);
     m_groups[group].insert(&connection);
 }
 
@@ -186,7 +178,7 @@ void HubServer::revoke(const GroupRevocation& revocation) {
     for (auto* connection : m_groups.value(groups::user(revocation.userId))) {
         QStringList drop;
         for (auto it = connection->groups.cbegin(); it != connection->groups.cend(); ++it) {
-            if (it.value() == revocation.serverId)
+            if (it.value() == revocation.scope)
                 drop.append(it.key());
         }
         for (const auto& group : drop)
@@ -229,6 +221,8 @@ void HubServer::deliver(const HubBatch& batch) {
         for (auto* connection : std::as_const(targets)) {
             const QString& userId = connection->userId();
             if (userId == event.excludeUserId)
+                continue;
+            if (!event.recipientUserId.isEmpty() && userId != event.recipientUserId)
                 continue;
             if (limited && !canView(*viewers, event.visibleChannelId, userId))
                 continue;

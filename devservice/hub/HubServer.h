@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devservice/auth/Jwt.h"
 #include "devservice/hub/HubEvent.h"
 
 #include <QDateTime>
@@ -31,9 +32,10 @@ public:
     void registerRoutes(Router& router);
     void attach(QAbstractHttpServer& http);
     void deliver(const HubBatch& batch);
-    // The user a WebSocket upgrade to the hub authenticates as, or empty when
+    // Whom a WebSocket upgrade to the hub authenticates as, or nothing when
     // it must be refused; `consume` spends its negotiated connection token.
-    QString authorizeUpgrade(const QUrl& url, const QString& authorizationHeader, bool consume);
+    std::optional<Jwt::Identity> authorizeUpgrade(const QUrl& url,
+                                                  const QString& authorizationHeader, bool consume);
 
     // Clients announce typing at most once per interval; the service relays
     // no more than that per user and channel, however many arrive. A notice
@@ -45,7 +47,7 @@ public:
     // the last one relayed.
     bool admitTyping(const QString& userId, const QString& channelId);
 
-    void join(HubConnection& connection, const QString& group, const QString& serverId = {});
+    void join(HubConnection& connection, const QString& group, const QString& scope = {});
     void leave(HubConnection& connection, const QString& group);
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
     ServiceContext& context() { return m_context; }
@@ -57,10 +59,7 @@ Q_SIGNALS:
 private:
     void acceptPending(QAbstractHttpServer& http);
     void onClosed(HubConnection* connection);
-    void announcePresence(const QString& userId, bool online);
-    void announcePresenceOrThrow(const QString& userId, bool online);
-    QString authorizeUpgradeOrThrow(const QUrl& url, const QString& authorizationHeader,
-                                    bool consume);
+    void announcePresence(const QString& userId);
     void revoke(const GroupRevocation& revocation);
     bool canView(QSet<QString>& viewers, const QString& channelId, const QString& userId);
 

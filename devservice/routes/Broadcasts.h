@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace devservice {
 
@@ -18,11 +19,26 @@ void serverChanged(ServiceContext& ctx, const QString& serverId, const QString& 
 // Everyone who can see the channel, in its server group or its own group.
 void channel(ServiceContext& ctx, const QString& serverId, const QString& channelId,
              const QString& target, const QJsonObject& payload, const QString& excludeUserId = {});
-// The user's own connections and everyone who shares a server with them.
+// The user's own connections and everyone who shows them somewhere: who
+// shares a server, a friendship or a conversation with them.
 void aroundUser(ServiceContext& ctx, const QString& userId, const QString& target,
                 const QJsonObject& payload);
 void user(ServiceContext& ctx, const QString& userId, const QString& target,
           const QJsonObject& payload);
+void users(ServiceContext& ctx, const QStringList& userIds, const QString& target,
+           const QJsonObject& payload);
+// The user's shown status, when it differs from what was last announced:
+// PresenceChanged to the servers they are in, FriendPresenceChanged to
+// their friends.
+void presence(ServiceContext& ctx, const QString& userId);
+// Everyone who has the conversation open (its group).
+void conversation(ServiceContext& ctx, const QString& conversationId, const QString& target,
+                  const QJsonObject& payload, const QString& excludeUserId = {},
+                  const QString& recipientUserId = {});
+// ConversationUpdated { conversationId } to every member, and to the users
+// named besides (who just left, say).
+void conversationUpdated(ServiceContext& ctx, const QString& conversationId,
+                         const QStringList& alsoUserIds = {});
 
 } // namespace broadcast
 } // namespace devservice

@@ -9,6 +9,7 @@
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
 #include "devservice/routes/RouteHelpers.h"
+#include "devservice/routes/Timeline.h"
 
 #include <QJsonArray>
 
@@ -16,40 +17,9 @@ namespace devservice {
 
 namespace {
 
-constexpr qsizetype maxContent = 4000;
-const QString invalid = QStringLiteral("messages.request_invalid");
-
-[[noreturn]] void messageNotFound() {
-    notFound(QStringLiteral("messages.message_not_found"), QStringLiteral("Message not found."));
-}
-
-[[noreturn]] void operationForbidden() {
-    forbidden(QStringLiteral("messages.operation_forbidden"),
-              QStringLiteral("You do not have permission for this action."));
-}
-
-QJsonArray toArray(const QList<MessageRecord>& messages) {
-    QJsonArray list;
-    for (const auto& m : messages)
-        list.append(m.toJson());
-    return list;
-}
-
-// Checks the text and returns it trimmed.
-QString checkedContent(const JsonBody& body) {
-    if (!body.has("content") || !body.object().value("content").isString())
-        badRequest(QStringLiteral("messages.content_required"),
-                   QStringLiteral("A message needs content."));
-    const QString content = body.string("content").trimmed();
-    if (content.isEmpty())
-        badRequest(QStringLiteral("messages.content_required"),
-                   QStringLiteral("A message needs content."));
-    if (content.size() > maxContent)
-        badRequest(QStringLiteral("messages.content_invalid"),
-                   QStringLiteral("The message is too long."),
-                   QJsonObject{{"maxLength", maxContent}});
-    return content;
-}
+using timeline::invalid;
+using timeline::messageNotFound;
+using timeline::operationForbidden;
 
 void recordMentions(ServiceContext& ctx, const MessageRecord& message, const QString& serverId) {
     const auto tokens = parseMentions(message.content);
@@ -67,42 +37,14 @@ ApiResponse history(ServiceContext& ctx, const ApiRequest& request) {
     const auto [channel, access, channelPermissions] =
         ctx.access.channel(request.param("channelId"), request.userId);
     AccessControl::requireChannel(channelPermissions, permissions::ReadMessageHistory);
-    const int limit = queryLimit(request.queryValue("limit"), 50, 100, invalid);
-    qint64 before = 0;
-    if (const QString id = request.queryValue("before"); !id.isEmpty()) {
-        const auto anchor = ctx.messages.byId(channel.id, id);
-        if (!anchor)
-            messageNotFound();
-        before = anchor->seq;
-    }
-    const auto page = ctx.messages.page(channel.id, before, limit);
-    const bool hasMore = !page.isEmpty() && ctx.messages.hasBefore(channel.id, page.first().seq);
-    return ApiResponse::json(QJsonObject{
-        {"messages", toArray(page)},
-        {"hasMore", hasMore},
-        {"oldestId", page.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(page.first().id)}});
+    return ApiResponse::json(timeline::page(ctx.messages, channel.id, request));
 }
 
 ApiResponse context(ServiceContext& ctx, const ApiRequest& request) {
     const auto [channel, access, channelPermissions] =
         ctx.access.channel(request.param("channelId"), request.userId);
     AccessControl::requireChannel(channelPermissions, permissions::ReadMessageHistory);
-    const auto anchor = ctx.messages.byId(channel.id, request.param("messageId"));
-    if (!anchor)
-        messageNotFound();
-    const int before = queryLimit(request.queryValue("before"), 25, 100, invalid, 0);
-    const int after = queryLimit(request.queryValue("after"), 25, 100, invalid, 0);
-    auto messages =
-        before > 0 ? ctx.messages.page(channel.id, anchor->seq, before) : QList<MessageRecord>();
-    messages.append(*anchor);
-    const auto newer = ctx.messages.after(channel.id, anchor->seq, after + 1);
-    for (qsizetype i = 0; i < newer.size() && i < after; ++i)
-        messages.append(newer.at(i));
-    return ApiResponse::json(
-        QJsonObject{{"messages", toArray(messages)},
-                    {"hasOlder", ctx.messages.hasBefore(channel.id, messages.first().seq)},
-                    {"hasNewer", newer.size() > after},
-                    {"messageId", anchor->id}});
+    return ApiResponse::json(timeline::context(ctx.messages, channel.id, request));
 }
 
 ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
@@ -115,49 +57,36 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
         forbidden(QStringLiteral("messages.send_blocked"),
                   QStringLiteral("You cannot send messages right now."));
     const auto body = JsonBody::parse(request.body, invalid);
-    if (body.has("attachments") && !body.array("attachments").isEmpty())
-        badRequest(QStringLiteral("messages.attachment_upload_invalid"),
-                   QStringLiteral("Attachments are not available on this service yet."));
-    body.optionalBool("suppressLinkPreview");
-    if (body.has("linkPreview") && !body.isNull("linkPreview") &&
-        !body.object().value("linkPreview").isObject())
-        body.invalid(QStringLiteral("linkPreview"));
+    timeline::checkSendExtras(body);
 
     MessageRecord message;
     message.id = newId();
     message.channelId = channel.id;
     message.authorId = request.userId;
-    message.content = checkedContent(body);
+    message.content = timeline::checkedContent(body);
     message.createdAt = nowIso();
-    if (const auto replyId = body.optionalString("replyToMessageId")) {
-        const auto target = ctx.messages.byId(channel.id, *replyId);
-        if (!target || target->isDeleted)
-            notFound(QStringLiteral("messages.reply_target_not_found"),
-                     QStringLiteral("The reply target is gone."));
-        message.replyToId = target->id;
-    }
+    message.replyToId = timeline::replyTarget(ctx.messages, channel.id, body);
     return ApiResponse::json(publishMessage(ctx, channel, message), 201);
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
     const auto [channel, access, channelPermissions] =
         ctx.access.channel(request.param("channelId"), request.userId);
-    const auto message = ctx.messages.byId(channel.id, request.param("messageId"));
-    if (!message || message->isDeleted)
-        messageNotFound();
-    if (message->authorId != request.userId)
+    const auto message =
+        timeline::liveMessage(ctx.messages, channel.id, request.param("messageId"), request.userId);
+    if (message.authorId != request.userId)
         operationForbidden();
     const auto body = JsonBody::parse(request.body, invalid);
     body.optionalBool("suppressLinkPreview");
-    const QString content = checkedContent(body);
-    if (content != message->content) {
-        ctx.messages.edit(message->id, content, nowIso());
-        auto updated = *message;
+    const QString content = timeline::checkedContent(body);
+    if (content != message.content) {
+        ctx.messages.edit(message.id, content, nowIso());
+        auto updated = message;
         updated.content = content;
-        ctx.messages.clearMentions(message->id);
+        ctx.messages.clearMentions(message.id);
         recordMentions(ctx, updated, channel.serverId);
     }
-    const auto stored = ctx.messages.byId(channel.id, message->id)->toJson();
+    const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
     broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageUpdated"), stored);
     return ApiResponse::json(stored);
 }
@@ -165,15 +94,14 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
 ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
     const auto [channel, access, channelPermissions] =
         ctx.access.channel(request.param("channelId"), request.userId);
-    const auto message = ctx.messages.byId(channel.id, request.param("messageId"));
-    if (!message || message->isDeleted)
-        messageNotFound();
-    if (message->authorId != request.userId &&
+    const auto message =
+        timeline::liveMessage(ctx.messages, channel.id, request.param("messageId"), request.userId);
+    if (message.authorId != request.userId &&
         !channelPermissions.contains(permissions::ManageMessages))
         operationForbidden();
-    ctx.messages.softDelete(message->id);
+    ctx.messages.softDelete(message.id);
     broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageDeleted"),
-                       {{"messageId", message->id}, {"channelId", channel.id}});
+                       {{"messageId", message.id}, {"channelId", channel.id}});
     return ApiResponse::noContent();
 }
 

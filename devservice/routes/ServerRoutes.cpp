@@ -26,10 +26,7 @@ QString serverName(const JsonBody& body) {
 }
 
 QJsonObject memberJson(ServiceContext& ctx, MemberRecord member) {
-    // Bots are answered by the service itself: they are there without a hub
-    // connection.
-    if (!member.isBot)
-        member.status = ctx.presence.shownStatus(member.userId, member.status);
+    member.status = ctx.presence.shownStatus(member.userId, member.status, member.isBot);
     return member.toJson();
 }
 

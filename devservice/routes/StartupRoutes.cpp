@@ -43,15 +43,6 @@ void registerStartupRoutes(Router& router, ServiceContext&) {
         return ApiResponse::json(QJsonObject{{"channelTagCounts", QJsonArray()}});
     });
     router.post("/api/notifications/read", [](const ApiRequest& r) { return markRead(r); });
-    router.get("/api/friends", [](const ApiRequest&) {
-        return ApiResponse::json(QJsonObject{{"friends", QJsonArray()},
-                                             {"incomingRequests", QJsonArray()},
-                                             {"outgoingRequests", QJsonArray()},
-                                             {"blockedUsers", QJsonArray()},
-                                             {"blockedByUsers", QJsonArray()}});
-    });
-    router.get("/api/conversations",
-               [](const ApiRequest&) { return ApiResponse::json(QJsonArray()); });
 }
 
 } // namespace devservice

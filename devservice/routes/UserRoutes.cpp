@@ -5,6 +5,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/People.h"
 
 #include <QJsonArray>
 
@@ -17,10 +18,7 @@ constexpr qsizetype maxNoteLength = 512;
 const QStringList statuses = {"online", "idle", "dnd", "offline"};
 
 UserRecord requireUser(ServiceContext& ctx, const QString& id) {
-    auto user = ctx.users.byId(id);
-    if (!user)
-        notFound(QStringLiteral("users.user_not_found"), QStringLiteral("User not found."));
-    return *user;
+    return people::require(ctx, id);
 }
 
 ApiResponse getMe(ServiceContext& ctx, const ApiRequest& request) {
@@ -30,7 +28,8 @@ ApiResponse getMe(ServiceContext& ctx, const ApiRequest& request) {
 ApiResponse updateMe(ServiceContext& ctx, const ApiRequest& request) {
     const auto body = JsonBody::parse(request.body, QStringLiteral("users.request_invalid"));
     const auto before = requireUser(ctx, request.userId);
-    if (const auto status = body.optionalString("status")) {
+    const auto status = body.optionalString("status");
+    if (status) {
         if (!statuses.contains(*status))
             badRequest(QStringLiteral("users.status_invalid"),
                        QStringLiteral("Unknown presence status."));
@@ -48,11 +47,11 @@ ApiResponse updateMe(ServiceContext& ctx, const ApiRequest& request) {
         ctx.users.setAllowDirectMessages(request.userId, *allow);
 
     const auto after = requireUser(ctx, request.userId);
-    if (after.status != before.status) {
-        broadcast::aroundUser(
-            ctx, after.id, QStringLiteral("PresenceChanged"),
-            {{"userId", after.id}, {"status", ctx.presence.shownStatus(after.id, after.status)}});
-    }
+    // The choice belongs to the sign-in that made it; what others see is
+    // worked out from every sign-in that is connected.
+    if (status)
+        ctx.presence.report(request.userId, request.sessionId, *status);
+    broadcast::presence(ctx, after.id);
     if (after.displayName != before.displayName) {
         broadcast::aroundUser(ctx, after.id, QStringLiteral("UserProfileUpdated"),
                               {{"userId", after.id},
@@ -65,28 +64,50 @@ ApiResponse updateMe(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse profile(ServiceContext& ctx, const ApiRequest& request) {
     const auto target = requireUser(ctx, request.param("userId"));
-    const bool self = target.id == request.userId;
-    QJsonArray mutual;
+    const QString& me = request.userId;
+    const bool self = target.id == me;
+    QJsonArray mutualServers;
     for (const auto& server : ctx.servers.forUser(target.id)) {
-        if (self || ctx.servers.isMember(server.id, request.userId))
-            mutual.append(QJsonObject{{"serverId", server.id},
-                                      {"name", server.name},
-                                      {"iconUrl", nullable(server.iconUrl)},
-                                      {"memberCount", server.memberCount}});
+        if (self || ctx.servers.isMember(server.id, me))
+            mutualServers.append(QJsonObject{{"serverId", server.id},
+                                             {"name", server.name},
+                                             {"iconUrl", nullable(server.iconUrl)},
+                                             {"memberCount", server.memberCount}});
     }
+    // One's own profile lists one's friends; anyone else's, the friends
+    // both have.
+    const QStringList mine = ctx.friends.friendIds(me);
+    const QStringList theirs = self ? mine : ctx.friends.friendIds(target.id);
+    QList<UserRecord> mutualPeople;
+    for (const auto& id : theirs) {
+        if (!mine.contains(id))
+            continue;
+        if (const auto user = ctx.users.byId(id))
+            mutualPeople.append(*user);
+    }
+    std::sort(mutualPeople.begin(), mutualPeople.end(), [](const auto& a, const auto& b) {
+        return a.displayName.compare(b.displayName, Qt::CaseInsensitive) < 0;
+    });
+    QJsonArray mutualFriends;
+    for (const auto& user : std::as_const(mutualPeople))
+        mutualFriends.append(people::card(user));
+    const auto friendship = self ? std::nullopt : ctx.friends.between(me, target.id);
+    const bool isFriend = friendship && friendship->status == QLatin1String("accepted");
+    const auto direct = self ? std::nullopt : ctx.conversations.directBetween(me, target.id);
     return ApiResponse::json(
         QJsonObject{{"userId", target.id},
                     {"username", target.username},
                     {"displayName", target.displayName},
                     {"avatarUrl", nullable(target.avatarUrl)},
-                    {"status", ctx.presence.shownStatus(target.id, target.status)},
+                    {"status", people::shownStatus(ctx, target)},
                     {"isCurrentUser", self},
                     {"isBot", target.isBot},
-                    {"isFriend", false},
-                    {"friendsSince", QJsonValue::Null},
-                    {"directConversationId", QJsonValue::Null},
-                    {"mutualServers", mutual},
-                    {"mutualFriends", QJsonArray()}});
+                    {"isFriend", isFriend},
+                    {"friendsSince",
+                     isFriend ? QJsonValue(friendship->respondedAt) : QJsonValue(QJsonValue::Null)},
+                    {"directConversationId", nullable(direct.value_or(QString()))},
+                    {"mutualServers", mutualServers},
+                    {"mutualFriends", mutualFriends}});
 }
 
 ApiResponse getNote(ServiceContext& ctx, const ApiRequest& request) {

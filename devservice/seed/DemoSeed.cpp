@@ -59,6 +59,79 @@ void addMessages(ServiceContext& ctx, const QString& channelId, const QList<User
     }
 }
 
+struct Line {
+    int author; // index into the conversation's members
+    const char* text;
+};
+
+const Line directLines[] = {
+    {1, "Did you get a chance to look at the release notes?"},
+    {0, "Yes! The new voice settings read much better."},
+    {1, "Great, I'll merge them this afternoon."},
+    {0, "Ping me when the build is up and I'll try it."},
+};
+
+const Line groupLines[] = {
+    {2, "Kick-off for the launch is Thursday at 10."},
+    {0, "I'll bring the checklist."},
+    {1, "And I'll book the stand-up room."},
+    {2, "Perfect, see you both there."},
+};
+
+void addConversation(ServiceContext& ctx, const ConversationRecord& conversation,
+                     const QString& directKey, const QList<UserRecord>& members,
+                     const QList<Line>& lines, QDateTime at) {
+    ctx.conversations.create(conversation, directKey);
+    for (const auto& member : members)
+        ctx.conversations.addMember(conversation.id, member.id, conversation.createdAt);
+    for (const auto& line : lines) {
+        at = at.addSecs(180);
+        MessageRecord m;
+        m.id = newId();
+        m.conversationId = conversation.id;
+        m.authorId = members.at(line.author).id;
+        m.content = QString::fromUtf8(line.text);
+        m.createdAt = isoTime(at);
+        ctx.conversationMessages.insert(m);
+    }
+    ctx.conversations.touch(conversation.id, isoTime(at));
+}
+
+// Friends, a pending request, a block, a direct conversation and a named
+// group among the demo people (ada, grace, alan, katherine, linus).
+void addSocial(ServiceContext& ctx, const QList<UserRecord>& users) {
+    const auto& ada = users.at(0);
+    const auto& grace = users.at(1);
+    const auto& alan = users.at(2);
+    const auto& katherine = users.at(3);
+    const auto& linus = users.at(4);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
+    const auto befriend = [&ctx, &start](const UserRecord& a, const UserRecord& b, int hours) {
+        const QString id = newId();
+        ctx.friends.request({id, a.id, b.id, QStringLiteral("pending"), isoTime(start), {}});
+        ctx.friends.respond(id, QStringLiteral("accepted"), isoTime(start.addSecs(hours * 3600)));
+    };
+    befriend(ada, grace, 1);
+    befriend(alan, ada, 2);
+    befriend(grace, alan, 3);
+    ctx.friends.request(
+        {newId(), katherine.id, ada.id, QStringLiteral("pending"), isoTime(start.addDays(2)), {}});
+    ctx.friends.removeBetween(linus.id, alan.id);
+    ctx.friends.block(linus.id, alan.id, isoTime(start.addDays(1)));
+
+    const QDateTime talk = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600);
+    const QString directAt = isoTime(talk);
+    addConversation(ctx, {newId(), QStringLiteral("direct"), {}, {}, directAt, directAt},
+                    ConversationStore::directKey(ada.id, grace.id), {ada, grace},
+                    QList<Line>(std::begin(directLines), std::end(directLines)), talk);
+    const QString groupAt = isoTime(talk.addSecs(3600));
+    addConversation(
+        ctx,
+        {newId(), QStringLiteral("group"), QStringLiteral("Launch crew"), ada.id, groupAt, groupAt},
+        {}, {ada, grace, alan}, QList<Line>(std::begin(groupLines), std::end(groupLines)),
+        talk.addSecs(3600));
+}
+
 const auto helperUsername = QStringLiteral("studio.helper");
 const auto studioName = QStringLiteral("Parlevo Studio");
 
@@ -108,6 +181,19 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
                 if (server.ownerId == founder->id && server.name == studioName)
                     addHelperBot(ctx, server.id);
             }
+            tx.commit();
+        }
+        // And those seeded before people had friends get theirs. A direct
+        // conversation is never removed, so ada's with grace marks it done.
+        QList<UserRecord> users;
+        for (const auto& account : accounts) {
+            if (const auto user = ctx.users.byIdentifier(account.username))
+                users.append(*user);
+        }
+        if (users.size() == accounts.size() &&
+            !ctx.conversations.directBetween(users.at(0).id, users.at(1).id)) {
+            Transaction tx(ctx.db);
+            addSocial(ctx, users);
             tx.commit();
         }
         return accounts;
@@ -174,6 +260,7 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
         }
     }
     addHelperBot(ctx, studio.id);
+    addSocial(ctx, users);
     tx.commit();
     ctx.welcomeServerIds = {studio.id, guild.id};
     return accounts;

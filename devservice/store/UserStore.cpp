@@ -102,6 +102,26 @@ void UserStore::recordLegalAcceptance(const QString& id, const QString& slug,
               {id, slug, version, nowIso()});
 }
 
+QList<UserRecord> UserStore::search(const QString& text, const QString& excludeId, int limit) {
+    QString escaped = text.toLower();
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    const QString anywhere = QLatin1Char('%') + escaped + QLatin1Char('%');
+    const QString leading = escaped + QLatin1Char('%');
+    QList<UserRecord> out;
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT %1 FROM users WHERE id <> ? AND is_bot = 0 AND "
+                       "(username LIKE ? ESCAPE '\\' OR lower(display_name) LIKE ? ESCAPE '\\') "
+                       "ORDER BY username = ? DESC, username LIKE ? ESCAPE '\\' DESC, username "
+                       "LIMIT ?")
+            .arg(columns),
+        {excludeId, anywhere, anywhere, text.toLower(), leading, limit});
+    for (const auto& r : rows)
+        out.append(toUser(r));
+    return out;
+}
+
 QString UserStore::note(const QString& ownerId, const QString& targetId) {
     return m_db
         .scalar(

@@ -29,6 +29,10 @@ public:
     void setAllowDirectMessages(const QString& id, bool allow);
     void recordLegalAcceptance(const QString& id, const QString& slug, const QString& version);
 
+    // People (no bots) whose username or display name contains the text,
+    // case-insensitively; exact and leading username matches first.
+    QList<UserRecord> search(const QString& text, const QString& excludeId, int limit);
+
     QString note(const QString& ownerId, const QString& targetId);
     void setNote(const QString& ownerId, const QString& targetId, const QString& content);
 
