@@ -130,7 +130,7 @@ std::unique_ptr<Workspace> ChatContext::createWorkspace() {
     return std::make_unique<Workspace>(Workspace::Services{
         m_context.api(), m_context.hub(), m_context.hubEvents(), m_context.realtime(),
         m_context.session(), m_context.localizer(), *m_servers, *m_navigation, *m_channelTree,
-        *m_members, *m_readStates, m_context.toasts(), *m_messages});
+        *m_members, *m_readStates, m_context.toasts(), *m_messages, m_context.externalLinks()});
 }
 
 void ChatContext::attach(core::ApplicationRoot& root) {

@@ -64,10 +64,10 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_quickOverrides(std::make_unique<QuickOverrideEditor>(
           OverrideEditor::Services{services.api.serverApi, services.localizer, services.toasts,
                                    services.servers, *m_structure}))
-    , m_chat(std::make_unique<ChannelChat>(
-          ChannelChat::Services{services.api.messageApi, services.hub, services.realtime,
-                                services.session, services.localizer, services.toasts,
-                                services.servers, services.readStates, services.messages})) {
+    , m_chat(std::make_unique<ChannelChat>(ChannelChat::Services{
+          services.api.messageApi, services.hub, services.realtime, services.session,
+          services.localizer, services.toasts, services.servers, services.readStates,
+          services.messages, services.externalLinks})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace parlevo::desktop {
+class ExternalLinkStore;
+} // namespace parlevo::desktop
+
 namespace parlevo::core {
 class ApiCatalogue;
 class HubClient;
@@ -103,6 +107,7 @@ public:
         ReadStateStore& readStates;
         core::ToastStore& toasts;
         MessageStore& messages;
+        desktop::ExternalLinkStore& externalLinks;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);

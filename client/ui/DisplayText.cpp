@@ -23,6 +23,14 @@ QString initialOf(const QString& name, const QLocale& language) {
     return language.toUpper(trimmed.left(end > 0 ? end : trimmed.size()));
 }
 
+QString leftWhole(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    if (limit <= 0)
+        return {};
+    return text.left(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
 QString channelLabel(const QString& name, bool isVoice) {
     return isVoice ? name : QStringLiteral("# ") + name;
 }

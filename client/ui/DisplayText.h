@@ -17,6 +17,10 @@ QString badgeText(int count);
 // Leading spaces are skipped; empty for a blank name.
 QString initialOf(const QString& name, const QLocale& language);
 
+// At most `limit` UTF-16 units of the text, never ending in half a
+// surrogate pair (one unit fewer then).
+QString leftWhole(const QString& text, qsizetype limit);
+
 // How a channel is named in lists and headers: "# " before a text channel.
 QString channelLabel(const QString& name, bool isVoice);
 

@@ -17,6 +17,10 @@ using parlevo::assets::AssetTable;
 
 namespace {
 
+// The shared catalogue's 1356 texts and the 4 this client adds for its
+// timeline controls.
+constexpr int kCatalogueSize = 1360;
+
 struct Dictionary {
     QStringList keys; // in file order, which a JSON object does not keep
     QHash<QString, QString> texts;
@@ -129,7 +133,7 @@ private slots:
     void holdsExactlyTheListedKeysInCatalogueOrder() {
         QFETCH(QString, language);
         const QStringList listed = listedKeys();
-        QCOMPARE(listed.size(), 1356);
+        QCOMPARE(listed.size(), kCatalogueSize);
         QCOMPARE(dictionary(language).keys, listed);
     }
 
@@ -177,7 +181,9 @@ private slots:
             {"profile", 30},
             {"moderation", 65},
             {"mentions", 5},
-            {"chat", 108},
+            // With the 4 chat.timeline texts of the message list's own
+            // controls (the unread divider, the two jumps, opening links).
+            {"chat", 112},
             {"typing", 3},
             {"invite", 2},
             {"presence", 5},
@@ -200,7 +206,7 @@ private slots:
             QTest::newRow(family) << family << size;
             total += size;
         }
-        QCOMPARE(total, 1356);
+        QCOMPARE(total, kCatalogueSize);
     }
     void familiesHaveTheirSizes() {
         QFETCH(QString, family);

@@ -6,6 +6,7 @@
 #include "client/chat/composer/ComposerModel.h"
 #include "client/chat/composer/SlashCommands.h"
 #include "client/chat/servers/ReadStateStore.h"
+#include "client/chat/timeline/ContentMarkup.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/core/ToastStore.h"
@@ -15,8 +16,10 @@
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/UiLocale.h"
 #include "client/core/permissions/PermissionChecks.h"
 #include "client/core/session/SessionStore.h"
+#include "client/desktop/ExternalLinkStore.h"
 
 #include <QPointer>
 
@@ -131,9 +134,17 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
                 refreshMarkers();
             });
     connect(&m_services.servers, &ServerStore::membersChanged, this, [this](const QString& id) {
-        if (id == serverId())
-            refreshMarkers();
+        if (id != serverId())
+            return;
+        refreshMarkers();
+        refreshContentLook();
     });
+    connect(&m_services.servers, &ServerStore::rolesChanged, this, [this](const QString& id) {
+        if (id == serverId())
+            refreshContentLook();
+    });
+    connect(&m_services.localizer, &core::Localizer::localeChanged, this,
+            &ChannelChat::refreshContentLook);
     for (auto change : {&ServerStore::serversChanged, &ServerStore::activeServerChanged})
         connect(&m_services.servers, change, this, &ChannelChat::rightsChanged);
     connect(&m_services.servers, &ServerStore::channelsChanged, this, &ChannelChat::rightsChanged);
@@ -148,6 +159,7 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
         emit typingTextChanged();
     });
     m_timeline->setSignedInUserId(signedInUserId());
+    refreshContentLook();
 }
 
 ChannelChat::~ChannelChat() {
@@ -174,6 +186,7 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
     m_typing.reset();
     m_highlightTimer.stop();
     m_loadingOlder = false;
+    m_showsContext = false;
     m_atBottom = false;
     m_acknowledging.reset();
     m_acknowledged.reset();
@@ -182,6 +195,7 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
         m_timeline->setTimeline(&m_services.messages, *m_channelId);
         m_acknowledged = m_services.readStates.lastReadMessageId(*m_channelId);
         refreshMarkers();
+        refreshContentLook();
         core::fireAndForget(m_services.hub.joinChannel(*m_channelId), lcChat,
                             "[app] joining a channel's hub group");
         m_services.readStates.clearCount(*m_channelId);
@@ -195,6 +209,7 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
     emit replyTargetChanged();
     emit typingTextChanged();
     emit rightsChanged();
+    emit unreadChanged();
     if (m_channelId)
         core::fireAndForget(open(), lcChat, "[app] opening a channel");
 }
@@ -227,6 +242,7 @@ QCoro::Task<> ChannelChat::open() {
             const std::optional<QString> oldest = context.messages.isEmpty()
                                                       ? std::nullopt
                                                       : std::optional(context.messages.first().id);
+            m_showsContext = true;
             store.setMessages(channelId, std::move(context.messages), context.hasOlder, oldest);
             store.clearPendingJumpTarget();
             store.setHighlightedMessageId(context.messageId);
@@ -247,7 +263,9 @@ QCoro::Task<> ChannelChat::open() {
         core::MessagePage page = co_await std::move(request);
         if (!current())
             co_return;
+        m_showsContext = false;
         store.setMessages(channelId, std::move(page.messages), page.hasMore, page.oldestId);
+        emit latestShown();
     } catch (const core::ApiError& error) {
         qCWarning(lcChat) << "[app] loading a channel's messages failed:" << error.code;
     } catch (const core::SessionEnded&) {
@@ -310,6 +328,63 @@ QCoro::Task<> ChannelChat::loadOlderPage() {
     }
 }
 
+void ChannelChat::jumpToPresent() {
+    if (m_showsContext)
+        core::fireAndForget(open(), lcChat, "[app] returning to the latest messages");
+    else
+        emit latestShown();
+}
+
+bool ChannelChat::hasUnread() const {
+    if (!m_channelId)
+        return false;
+    return m_services.readStates.firstUnreadMessageId(*m_channelId) ||
+           m_services.readStates.firstUnreadAt(*m_channelId);
+}
+
+std::optional<QString> ChannelChat::unloadedFirstUnread() const {
+    const std::optional<QString> marked =
+        m_channelId ? m_services.readStates.firstUnreadMessageId(*m_channelId) : std::nullopt;
+    if (marked && hasMore() && m_timeline->rowOf(*marked) < 0)
+        return marked;
+    return std::nullopt;
+}
+
+int ChannelChat::revealFirstUnread() {
+    if (!hasUnread())
+        return -1;
+    if (const std::optional<QString> marked = unloadedFirstUnread()) {
+        m_services.messages.queueJumpTarget(
+            {std::nullopt, *m_channelId, *marked, JumpTarget::Source::Reply});
+        return -1;
+    }
+    return m_timeline->firstUnreadRow();
+}
+
+bool ChannelChat::unreadAbove(int firstVisibleRow) const {
+    if (!hasUnread())
+        return false;
+    if (unloadedFirstUnread())
+        return true;
+    const int row = m_timeline->firstUnreadRow();
+    return row >= 0 && row < firstVisibleRow;
+}
+
+void ChannelChat::activateLink(const QString& href) {
+    const LinkTarget target = linkTarget(href);
+    switch (target.kind) {
+    case LinkTarget::Kind::Web:
+        m_services.externalLinks.requestExternalLink(target.value, target.value);
+        break;
+    case LinkTarget::Kind::Member:
+        emit memberCardRequested(target.value);
+        break;
+    case LinkTarget::Kind::None:
+        qCWarning(lcChat) << "[app] a message link of no known kind was ignored";
+        break;
+    }
+}
+
 void ChannelChat::refreshMarkers() {
     if (!m_channelId)
         return;
@@ -321,6 +396,7 @@ void ChannelChat::refreshMarkers() {
     if (me && me->joinedAt.isValid())
         markers.joinedAt = me->joinedAt.toString(Qt::ISODateWithMs);
     m_timeline->setUnreadMarkers(markers);
+    emit unreadChanged();
 }
 
 void ChannelChat::followHighlight() {
@@ -497,14 +573,20 @@ QString ChannelChat::replyAuthorName() const {
 
 MentionLabels ChannelChat::mentionLabels() const {
     const QString id = serverId();
-    const core::Localizer& localizer = m_services.localizer;
-    return MentionLabels(m_services.servers.members(id), m_services.servers.roles(id),
-                         localizer.translate(QStringLiteral("mentions.labelFallback")),
-                         localizer.translate(QStringLiteral("mentions.roleFallback")));
+    core::Localizer& localizer = m_services.localizer;
+    return MentionLabels::withColours(
+        m_services.servers.members(id), m_services.servers.roles(id),
+        [&localizer](const QString& a, const QString& b) { return localizer.compareText(a, b); },
+        localizer.translate(QStringLiteral("mentions.labelFallback")),
+        localizer.translate(QStringLiteral("mentions.roleFallback")));
 }
 
-QString ChannelChat::displayContent(const QString& content) const {
-    return plainContent(content, mentionLabels());
+void ChannelChat::refreshContentLook() {
+    m_timeline->setEditedMark(m_services.localizer.translate(QStringLiteral("chat.edited")));
+    m_timeline->setLanguage(QLocale(core::localeTag(m_services.localizer.currentLocale())));
+    m_timeline->setMentionLabels(m_channelId ? std::optional(mentionLabels()) : std::nullopt);
+    // The reply bar shows the same labels.
+    emit replyTargetChanged();
 }
 
 QString ChannelChat::replyExcerpt() const {

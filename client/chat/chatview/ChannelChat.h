@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace parlevo::desktop {
+class ExternalLinkStore;
+} // namespace parlevo::desktop
+
 namespace parlevo::core {
 class HubClient;
 class Localizer;
@@ -71,6 +75,8 @@ class ChannelChat : public QObject {
     Q_PROPERTY(bool loadingOlder READ isLoadingOlder NOTIFY pagingChanged)
     Q_PROPERTY(bool jumpLoading READ jumpLoading NOTIFY highlightChanged)
     Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
+    Q_PROPERTY(bool showsLatest READ showsLatest NOTIFY pagingChanged)
+    Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY unreadChanged)
     Q_PROPERTY(bool sending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY replyTargetChanged)
     Q_PROPERTY(QString replyTargetId READ replyTargetId NOTIFY replyTargetChanged)
@@ -92,6 +98,7 @@ public:
         ServerStore& servers;
         ReadStateStore& readStates;
         MessageStore& messages;
+        desktop::ExternalLinkStore& externalLinks;
     };
 
     struct Options {
@@ -126,6 +133,10 @@ public:
     bool isLoadingOlder() const { return m_loadingOlder; }
     bool jumpLoading() const;
     QString highlightedMessageId() const;
+    // False while the list holds the window around a jumped-to message.
+    bool showsLatest() const { return !m_showsContext; }
+    // The channel has messages from others that the user has not read.
+    bool hasUnread() const;
     bool isSending() const { return m_inFlight > 0; }
     bool hasReplyTarget() const;
     QString replyTargetId() const;
@@ -140,6 +151,16 @@ public:
     QCoro::Task<> open();
     Q_INVOKABLE void loadOlder();
     QCoro::Task<> loadOlderPage();
+    // Back to the latest page when a jump left the list elsewhere; the view
+    // then shows the end (latestShown).
+    Q_INVOKABLE void jumpToPresent();
+    // The row of the first unread message, for the view to scroll to; when
+    // it lies before the loaded rows, -1, and the list moves to it as to any
+    // jump target.
+    Q_INVOKABLE int revealFirstUnread();
+    // Whether unread messages begin above the first row in view: loaded
+    // above it, or not loaded at all.
+    Q_INVOKABLE bool unreadAbove(int firstVisibleRow) const;
     // From the view on every scroll and list change: less than 120 pixels
     // of content below the visible area.
     Q_INVOKABLE void reportViewport(bool atBottom);
@@ -159,8 +180,9 @@ public:
     Q_INVOKABLE void deleteMessage(const QString& messageId);
     QCoro::Task<bool> remove(QString messageId);
     Q_INVOKABLE void textEdited(const QString& text);
-    // Message content as the row shows it: mentions as "@" and their label.
-    Q_INVOKABLE QString displayContent(const QString& content) const;
+    // A link of a message row: a web address goes through the external-link
+    // confirmation, a member pill asks for the member's card.
+    Q_INVOKABLE void activateLink(const QString& href);
 
 signals:
     void channelChanged();
@@ -170,6 +192,11 @@ signals:
     void replyTargetChanged();
     void typingTextChanged();
     void rightsChanged();
+    void unreadChanged();
+    // The latest page replaced the list: the view shows its end.
+    void latestShown();
+    // A member pill was activated.
+    void memberCardRequested(const QString& userId);
     // The composer empties: the text went out.
     void sent();
     // A failed send: the composer shows this token text again.
@@ -182,6 +209,10 @@ private:
     QString serverId() const;
     const core::Message* ownMessage(const QString& messageId) const;
     MentionLabels mentionLabels() const;
+    // The channel's first unread message when it lies before the loaded
+    // rows.
+    std::optional<QString> unloadedFirstUnread() const;
+    void refreshContentLook();
     void refreshMarkers();
     void followHighlight();
     void listChanged(const QString& timelineId);
@@ -200,6 +231,7 @@ private:
     // Bumped by every opening load, so that an older one's answer is dropped.
     quint64 m_openGeneration = 0;
     bool m_loadingOlder = false;
+    bool m_showsContext = false;
     int m_inFlight = 0;
     // Read acknowledgement: whether the view is at the bottom, the id last
     // acknowledged (A) and the one whose acknowledgement is in flight (R).

@@ -57,10 +57,35 @@ MentionLabels::MentionLabels(const QList<core::ServerMember>& members,
         m_roles.insert(role.id, role.name);
 }
 
+MentionLabels MentionLabels::withColours(const QList<core::ServerMember>& members,
+                                         const QList<core::Role>& roles,
+                                         const core::TextComparator& compare, QString userFallback,
+                                         QString roleFallback) {
+    MentionLabels labels(members, roles, std::move(userFallback), std::move(roleFallback));
+    for (const core::Role& role : roles) {
+        if (role.colorHex)
+            labels.m_roleColours.insert(role.id, *role.colorHex);
+    }
+    for (const core::ServerMember& member : members) {
+        if (const std::optional<QString> colour = core::memberNameColor(member, roles, compare))
+            labels.m_userColours.insert(member.userId, *colour);
+    }
+    return labels;
+}
+
 QString MentionLabels::label(MentionType type, const QString& id) const {
     if (type == MentionType::Role)
         return m_roles.value(id, m_roleFallback);
     return m_users.value(id, m_userFallback);
+}
+
+std::optional<QString> MentionLabels::colour(MentionType type, const QString& id) const {
+    const QHash<QString, QString>& colours =
+        type == MentionType::Role ? m_roleColours : m_userColours;
+    const auto found = colours.constFind(id);
+    if (found == colours.cend())
+        return std::nullopt;
+    return *found;
 }
 
 QString tokenText(const QString& shown, const QList<RecordedMention>& mentions) {

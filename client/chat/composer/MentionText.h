@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/permissions/RoleOrder.h"
 #include "client/core/records/ServerRecords.h"
 
 #include <QHash>
@@ -51,18 +52,30 @@ struct ComposerEdit {
 
 // The labels mentions show: a member's label (nickname, else display name)
 // and a role's name. Ids it does not know show the fallback texts that the
-// caller gives in the interface language.
+// caller gives in the interface language. Labels made withColours also know
+// the colour each mention is drawn in: the role's, or the member's name
+// colour (their highest role that has one).
 class MentionLabels {
 public:
     MentionLabels() = default;
     MentionLabels(const QList<core::ServerMember>& members, const QList<core::Role>& roles,
                   QString userFallback, QString roleFallback);
+    static MentionLabels withColours(const QList<core::ServerMember>& members,
+                                     const QList<core::Role>& roles,
+                                     const core::TextComparator& compare, QString userFallback,
+                                     QString roleFallback);
 
     QString label(MentionType type, const QString& id) const;
+    // None for an unknown id or one without a colour.
+    std::optional<QString> colour(MentionType type, const QString& id) const;
+
+    bool operator==(const MentionLabels&) const = default;
 
 private:
     QHash<QString, QString> m_users;
     QHash<QString, QString> m_roles;
+    QHash<QString, QString> m_userColours;
+    QHash<QString, QString> m_roleColours;
     QString m_userFallback;
     QString m_roleFallback;
 };

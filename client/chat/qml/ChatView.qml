@@ -16,6 +16,7 @@ Rectangle {
     readonly property int stickDistance: 120
     // Within this many pixels of the start the next older page loads.
     readonly property int olderDistance: 100
+    readonly property int avatarSize: Theme.controlHeight
     // The message being edited in place; empty for none.
     property string editingId: ""
     color: Theme.surface
@@ -35,8 +36,14 @@ Rectangle {
     Connections {
         target: view.chat
         function onEditClosed(messageId: string) {
-            if (messageId === view.editingId)
+            if (messageId === view.editingId) {
                 view.editingId = "";
+                input.forceActiveFocus();
+            }
+        }
+        function onSendingChanged() {
+            if (!view.chat.sending)
+                input.forceActiveFocus();
         }
         function onChannelChanged() {
             view.editingId = "";
@@ -102,9 +109,12 @@ Rectangle {
         // Whether the end was in view before the latest change; a change
         // itself moves contentHeight, not what the reader looked at.
         property bool followEnd: true
-        // Content below the top of the view when an older page was asked
-        // for; the same distance is restored once it arrived.
-        property real anchorFromEnd: -1
+        // The row at the top of the view when an older page was asked for,
+        // and how far its top was from the view's; the row is put back there
+        // once the page arrived. (Rows not yet laid out have estimated
+        // heights, so a distance in pixels from the end would drift.)
+        property string anchorId: ""
+        property real anchorOffset: 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
@@ -124,6 +134,7 @@ Rectangle {
             view.chat.reportViewport(followEnd);
         }
         function stickToEnd() {
+            heldRow = -1;
             settling = true;
             settleTimer.restart();
         }
@@ -137,29 +148,159 @@ Rectangle {
                 return;
             if (contentY - originY >= view.olderDistance)
                 return;
-            anchorFromEnd = originY + contentHeight - contentY;
+            // Not the first row: it may join the group of the page's last
+            // row and change its height.
+            const row = Math.min(Math.max(1, indexAt(width / 2, contentY + 1)), count - 1);
+            const top = itemAtIndex(row);
+            anchorId = view.chat.timeline.messageIdAt(row);
+            anchorOffset = top ? top.y - contentY : 0;
             view.chat.loadOlder();
         }
 
+        // How far up the reader is, in screens, before "jump to present"
+        // is offered.
+        readonly property real presentDistance: height * 2
+        readonly property bool farFromEnd: originY + contentHeight - contentY - height > presentDistance
+        // Whether unread messages begin above the view (refreshed on every
+        // scroll and list change).
+        property bool unreadAbove: false
+
+        function refreshUnread() {
+            unreadAbove = view.chat.unreadAbove(indexAt(width / 2, contentY + 1));
+        }
+        // A screen up or down, as Page Up and Page Down move.
+        function page(direction: int) {
+            heldRow = -1;
+            const end = Math.max(originY, originY + contentHeight - height);
+            contentY = Math.max(originY, Math.min(end, contentY + direction * height * 0.9));
+        }
+        // The highlighted message, moved smoothly to the centre.
+        function centreHighlight() {
+            const row = view.chat.timeline.rowOf(view.chat.highlightedMessageId);
+            if (row < 0)
+                return;
+            heldRow = -1;
+            const from = contentY;
+            positionViewAtIndex(row, ListView.Center);
+            const to = contentY;
+            contentY = from;
+            centreAnimation.to = to;
+            centreAnimation.restart();
+        }
+        function showFirstUnread() {
+            const row = view.chat.revealFirstUnread();
+            if (row >= 0) {
+                followEnd = false;
+                heldRow = -1;
+                positionViewAtIndex(row, ListView.Beginning);
+            }
+        }
+
+        NumberAnimation {
+            id: centreAnimation
+            target: messages
+            property: "contentY"
+            duration: Theme.animationDuration
+            easing.type: Easing.OutCubic
+        }
+
         Component.onCompleted: stickToEnd()
+        activeFocusOnTab: true
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_PageUp:
+                messages.page(-1);
+                break;
+            case Qt.Key_PageDown:
+                messages.page(1);
+                break;
+            case Qt.Key_Home:
+                messages.heldRow = -1;
+                messages.positionViewAtBeginning();
+                break;
+            case Qt.Key_End:
+                view.chat.jumpToPresent();
+                break;
+            default:
+                return;
+            }
+            event.accepted = true;
+        }
         onContentYChanged: {
             if (settling || height <= 0)
                 return;
             report();
+            refreshUnread();
             loadOlderIfNear();
         }
         onHeightChanged: {
             if (followEnd)
                 stickToEnd();
         }
+        // As an older page's rows arrive: the list lays them out at once to
+        // put the anchor row back, and holds it there while the new rows
+        // settle to their real heights.
+        property int heldRow: -1
+        function keepAnchor() {
+            const row = anchorId !== "" ? view.chat.timeline.rowOf(anchorId) : -1;
+            anchorId = "";
+            if (row < 0)
+                return;
+            heldRow = row;
+            positionViewAtIndex(row, ListView.Beginning);
+            contentY -= anchorOffset;
+            holdTimer.restart();
+        }
+        function correctHold() {
+            if (heldRow < 0)
+                return;
+            const held = itemAtIndex(heldRow);
+            if (!held)
+                return;
+            const drift = held.y - contentY - anchorOffset;
+            if (Math.abs(drift) >= 0.5)
+                contentY += drift;
+        }
+        // Not in the middle of the list's own layout, whose items may be
+        // on their way out.
+        onContentHeightChanged: {
+            if (heldRow >= 0)
+                holdCheck.restart();
+        }
+        onOriginYChanged: {
+            if (heldRow >= 0)
+                holdCheck.restart();
+        }
+
+        Timer {
+            id: holdCheck
+            interval: 0
+            onTriggered: messages.correctHold()
+        }
+        // Once the list itself took in the page's rows.
+        Timer {
+            id: anchorTimer
+            interval: 0
+            onTriggered: messages.keepAnchor()
+        }
+
+        Timer {
+            id: holdTimer
+            interval: 200
+            onTriggered: {
+                messages.correctHold();
+                messages.heldRow = -1;
+            }
+        }
+
         onCountChanged: {
-            if (anchorFromEnd >= 0) {
-                forceLayout();
-                contentY = originY + contentHeight - anchorFromEnd;
+            if (view.chat.highlightedMessageId !== "") {
+                centreHighlight();
             } else if (followEnd) {
                 stickToEnd();
             }
             view.chat.reportViewport(followEnd);
+            refreshUnread();
         }
 
         // Once the rows of this turn of the event loop are laid out.
@@ -173,11 +314,22 @@ Rectangle {
             target: view.chat
             function onChannelChanged() {
                 messages.followEnd = true;
-                messages.anchorFromEnd = -1;
+                messages.anchorId = "";
             }
             function onPagingChanged() {
-                if (!view.chat.loadingOlder)
-                    messages.anchorFromEnd = -1;
+                if (!view.chat.loadingOlder && messages.anchorId !== "")
+                    anchorTimer.restart();
+            }
+            function onLatestShown() {
+                messages.followEnd = true;
+                messages.stickToEnd();
+            }
+            function onHighlightChanged() {
+                if (view.chat.highlightedMessageId !== "")
+                    messages.centreHighlight();
+            }
+            function onUnreadChanged() {
+                messages.refreshUnread();
             }
         }
 
@@ -217,9 +369,18 @@ Rectangle {
         // qmllint disable unqualified
         delegate: Rectangle {
             id: row
+            required property int index
             required property string messageId
             required property string authorName
+            required property string authorAvatarUrl
+            required property string authorInitial
+            required property bool pinned
             required property string content
+            required property string contentMarkup
+            required property string contentText
+            required property var links
+            required property string replyExcerpt
+            required property bool unreadStart
             required property string createdAt
             required property bool edited
             required property bool deleted
@@ -231,14 +392,14 @@ Rectangle {
             required property bool own
             required property bool highlighted
             readonly property string time: I18n.formatTime(createdAt)
-            readonly property string shownText: deleted ? I18n.t("chat.deletedMessage")
-                                                         : view.chat.displayContent(content)
-            readonly property bool actionsShown: hover.hovered || replyButton.activeFocus
+            readonly property string shownText: deleted ? I18n.t("chat.deletedMessage") : contentText
+            readonly property bool actionsShown: hover.hovered || replyButton.activeFocus || linkButton.activeFocus
                                                  || editButton.activeFocus || deleteButton.activeFocus
             property bool confirming: false
             readonly property bool editing: view.editingId !== "" && view.editingId === messageId
             width: ListView.view.width
-            height: body.implicitHeight + Theme.spacing * (continued ? 1 : 4)
+            height: Math.max(body.implicitHeight, continued ? 0 : view.avatarSize) + Theme.spacing * (continued ? 1 : 4)
+                    + (unreadStart ? divider.height : 0)
             color: highlighted ? Theme.accentSoft : hover.hovered ? Theme.surfaceHover : "transparent"
             Accessible.role: Accessible.ListItem
             Accessible.name: authorName + ", " + time + ": " + shownText
@@ -247,12 +408,91 @@ Rectangle {
                 id: hover
             }
 
+            // Where the unread messages begin.
+            Item {
+                id: divider
+                objectName: "unreadDivider"
+                visible: row.unreadStart
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: Theme.fontCaption + Theme.spacing * 2
+
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: newLabel.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: Theme.spacing * 4
+                    anchors.rightMargin: Theme.spacing * 2
+                    height: 1
+                    color: Theme.danger
+                }
+                Text {
+                    id: newLabel
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.rightMargin: Theme.spacing * 4
+                    textFormat: Text.PlainText
+                    text: I18n.t("chat.timeline.newMessages")
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontCaption
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            // The avatar column: the author's picture or initial where a
+            // group starts, the time on the rows that continue it.
+            Item {
+                anchors.left: parent.left
+                anchors.top: body.top
+                anchors.leftMargin: Theme.spacing * 4
+                width: view.avatarSize
+                height: row.continued ? continuedTime.height : view.avatarSize
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !row.continued
+                    radius: width / 2
+                    color: Theme.accentSoft
+
+                    Text {
+                        anchors.centerIn: parent
+                        visible: avatar.status !== Image.Ready
+                        textFormat: Text.PlainText
+                        text: row.authorInitial
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.fontBody
+                        font.weight: Font.DemiBold
+                    }
+                    Image {
+                        id: avatar
+                        anchors.fill: parent
+                        visible: status === Image.Ready
+                        source: row.continued ? "" : row.authorAvatarUrl
+                        sourceSize.width: view.avatarSize
+                        sourceSize.height: view.avatarSize
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                    }
+                }
+                Text {
+                    id: continuedTime
+                    anchors.right: parent.right
+                    visible: row.continued
+                    textFormat: Text.PlainText
+                    text: row.time
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontCaption
+                    topPadding: Theme.spacing / 2
+                }
+            }
+
             Column {
                 id: body
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.leftMargin: Theme.spacing * 4
+                anchors.leftMargin: Theme.spacing * 7 + view.avatarSize
                 anchors.rightMargin: Theme.spacing * 4
                 anchors.bottomMargin: Theme.spacing
 
@@ -280,33 +520,43 @@ Rectangle {
                     width: parent.width
                     textFormat: Text.PlainText
                     text: "↱ " + row.replyAuthorName + ": "
-                          + (row.replyDeleted ? I18n.t("chat.deletedMessage")
-                                              : view.chat.displayContent(row.replyContent))
+                          + (row.replyDeleted ? I18n.t("chat.deletedMessage") : row.replyExcerpt)
                     color: Theme.textSecondary
                     font.pixelSize: Theme.fontSmall
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Row {
+                Text {
+                    visible: row.pinned
+                    textFormat: Text.PlainText
+                    text: "📌 " + I18n.t("chat.pinnedBadge")
+                    color: Theme.warning
+                    font.pixelSize: Theme.fontCaption
+                }
+                Item {
                     visible: !row.editing
                     width: parent.width
-                    spacing: Theme.spacing * 2
+                    height: messageText.visible ? messageText.height : 0
+                    // Rich text built from the message with everything in it
+                    // escaped: only links and mention pills are markup. Its
+                    // width is known when the row is made, so the row has its
+                    // final height at once.
                     Text {
-                        visible: row.continued
-                        textFormat: Text.PlainText
-                        text: row.time
-                        color: Theme.textSecondary
-                        font.pixelSize: Theme.fontCaption
-                    }
-                    Text {
+                        id: messageText
                         objectName: "messageText:" + row.messageId
-                        width: parent.width - x
-                        textFormat: Text.PlainText
-                        text: row.shownText + (row.edited && !row.deleted ? " " + I18n.t("chat.edited") : "")
+                        width: parent.width
+                        visible: row.deleted || row.content.trim() !== ""
+                        textFormat: row.deleted ? Text.PlainText : Text.RichText
+                        text: row.deleted ? row.shownText : row.contentMarkup
                         color: row.deleted ? Theme.textSecondary : row.own ? Theme.textPrimary : Theme.textBody
                         font.pixelSize: Theme.fontBody
                         font.italic: row.deleted
                         wrapMode: Text.Wrap
+                        onLinkActivated: link => view.chat.activateLink(link)
+
+                        HoverHandler {
+                            cursorShape: messageText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        }
                     }
                 }
                 Column {
@@ -347,6 +597,7 @@ Rectangle {
                             case ComposerModel.Cancel:
                                 event.accepted = true;
                                 view.editingId = "";
+                                input.forceActiveFocus();
                                 break;
                             case ComposerModel.NewLine:
                                 event.accepted = true;
@@ -394,6 +645,7 @@ Rectangle {
                         onClicked: {
                             row.confirming = false;
                             view.chat.deleteMessage(row.messageId);
+                            input.forceActiveFocus();
                         }
                     }
                     Button {
@@ -418,7 +670,41 @@ Rectangle {
                     id: replyButton
                     text: I18n.t("chat.action.reply")
                     Accessible.name: text
-                    onClicked: view.chat.reply(row.messageId)
+                    onClicked: {
+                        view.chat.reply(row.messageId);
+                        input.forceActiveFocus();
+                    }
+                }
+                // The keyboard's way to the message's links.
+                Button {
+                    id: linkButton
+                    objectName: "links:" + row.messageId
+                    visible: row.links.length > 0
+                    text: I18n.t("chat.timeline.openLink")
+                    Accessible.name: text
+                    onClicked: {
+                        if (row.links.length === 1)
+                            view.chat.activateLink(row.links[0]);
+                        else
+                            linkMenu.popup(linkButton, 0, linkButton.height);
+                    }
+
+                    Menu {
+                        id: linkMenu
+                        title: I18n.t("chat.timeline.openLink")
+
+                        Instantiator {
+                            model: row.links
+                            delegate: MenuItem {
+                                required property string modelData
+                                text: modelData
+                                Accessible.name: text
+                                onTriggered: view.chat.activateLink(modelData)
+                            }
+                            onObjectAdded: (index, object) => linkMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => linkMenu.removeItem(object)
+                        }
+                    }
                 }
                 Button {
                     id: editButton
@@ -438,6 +724,39 @@ Rectangle {
             }
         }
         // qmllint enable unqualified
+    }
+
+    Text {
+        anchors.centerIn: messages
+        visible: messages.count === 0 && view.chat.loading
+        textFormat: Text.PlainText
+        text: I18n.t("common.loading")
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSmall
+    }
+
+    Button {
+        id: unreadJump
+        objectName: "jumpToUnread"
+        anchors.top: messages.top
+        anchors.horizontalCenter: messages.horizontalCenter
+        anchors.topMargin: Theme.spacing * 2
+        visible: messages.unreadAbove
+        text: I18n.t("chat.timeline.jumpToUnread")
+        Accessible.name: text
+        onClicked: messages.showFirstUnread()
+    }
+
+    Button {
+        id: presentJump
+        objectName: "jumpToPresent"
+        anchors.bottom: messages.bottom
+        anchors.right: messages.right
+        anchors.margins: Theme.spacing * 4
+        visible: messages.count > 0 && (messages.farFromEnd || !view.chat.showsLatest)
+        text: I18n.t("chat.timeline.jumpToPresent")
+        Accessible.name: text
+        onClicked: view.chat.jumpToPresent()
     }
 
     Column {
@@ -559,7 +878,37 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "×"
                 Accessible.name: I18n.t("chat.clearReply")
-                onClicked: view.chat.clearReply()
+                onClicked: {
+                    view.chat.clearReply();
+                    input.forceActiveFocus();
+                }
+            }
+        }
+
+        // The command the text will run: its bot, syntax and description.
+        Rectangle {
+            objectName: "commandBar"
+            width: parent.width
+            height: commandLine.implicitHeight + Theme.spacing * 2
+            visible: view.composer.commandResolved
+            radius: Theme.radius
+            color: Theme.surfaceRaised
+            Accessible.role: Accessible.StaticText
+            Accessible.name: commandLine.text
+
+            Text {
+                id: commandLine
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: Theme.spacing * 3
+                anchors.rightMargin: Theme.spacing * 3
+                textFormat: Text.PlainText
+                text: view.composer.commandBotName + " · " + view.composer.commandSyntax
+                      + (view.composer.commandDescription !== "" ? " — " + view.composer.commandDescription : "")
+                color: Theme.textBody
+                font.pixelSize: Theme.fontSmall
+                elide: Text.ElideRight
             }
         }
 
@@ -600,6 +949,12 @@ Rectangle {
                         view.composer.setCaret(cursorPosition);
                 }
                 Keys.onPressed: event => {
+                    // The timeline scrolls from the composer too.
+                    if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                        event.accepted = true;
+                        messages.page(event.key === Qt.Key_PageUp ? -1 : 1);
+                        return;
+                    }
                     switch (view.composer.key(event.key, event.modifiers)) {
                     case ComposerModel.Send:
                         event.accepted = true;

@@ -1,5 +1,7 @@
 #include "client/chat/roles/RoleRules.h"
 
+#include "client/ui/DisplayText.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -26,13 +28,7 @@ std::optional<QString> pickedColor(const QString& value) {
 }
 
 QString limitRoleName(const QString& input) {
-    if (input.size() <= kRoleNameLimit)
-        return input;
-    // Never half a surrogate pair.
-    qsizetype length = kRoleNameLimit;
-    if (input.at(length - 1).isHighSurrogate())
-        --length;
-    return input.left(length);
+    return ui::leftWhole(input, kRoleNameLimit);
 }
 
 QStringList togglePermission(QStringList permissions, const QString& name) {

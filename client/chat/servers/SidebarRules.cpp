@@ -1,16 +1,13 @@
 #include "client/chat/servers/SidebarRules.h"
 
+#include "client/ui/DisplayText.h"
+
 #include <cmath>
 
 namespace parlevo::chat {
 
 QString limitTopicInput(const QString& input) {
-    if (input.size() <= kTopicLimit)
-        return input;
-    QString cut = input.left(kTopicLimit);
-    if (cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut;
+    return ui::leftWhole(input, kTopicLimit);
 }
 
 int topicLength(const QString& input) {

@@ -1,6 +1,8 @@
 #include "client/chat/timeline/TimelineModel.h"
 
+#include "client/chat/timeline/ContentMarkup.h"
 #include "client/core/i18n/LocaleFormatter.h"
+#include "client/ui/DisplayText.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,6 +15,9 @@ namespace {
 
 // A new group starts when the author pauses longer than this.
 constexpr qint64 kGroupGapMs = 300 * 1000;
+constexpr qsizetype kReplyExcerptLength = 72;
+// What a row shows because of the row above it.
+const QList<int> kNeighbourRoles{TimelineModel::ContinuedRole, TimelineModel::UnreadStartRole};
 
 std::optional<qint64> timeOf(const QString& value) {
     const std::optional<QDateTime> parsed = core::parseDateValue(value);
@@ -54,6 +59,11 @@ QVariantList reactionsOf(const Message& message) {
     return list;
 }
 
+QString authorName(const Message& message) {
+    return message.authorDisplayName.trimmed().isEmpty() ? message.authorUsername
+                                                         : message.authorDisplayName;
+}
+
 QVariant linkPreviewOf(const Message& message) {
     if (!message.linkPreview)
         return {};
@@ -69,22 +79,23 @@ QList<int> rolesOf(MessageFields fields) {
     using R = TimelineModel::Role;
     QList<int> roles;
     if (fields & MessageField::Author)
-        roles << R::AuthorIdRole << R::OwnRole << R::UnreadRole << R::ContinuedRole;
+        roles << R::AuthorIdRole << R::OwnRole << R::UnreadRole << R::UnreadStartRole
+              << R::ContinuedRole;
     if (fields & (MessageField::Author | MessageField::Profile))
-        roles << R::AuthorNameRole << R::AuthorAvatarUrlRole;
+        roles << R::AuthorNameRole << R::AuthorAvatarUrlRole << R::AuthorInitialRole;
     if (fields & MessageField::Content)
-        roles << R::ContentRole;
+        roles << R::ContentRole << R::ContentMarkupRole << R::ContentTextRole << R::LinksRole;
     if (fields & MessageField::Created)
-        roles << R::CreatedAtRole << R::UnreadRole << R::ContinuedRole;
+        roles << R::CreatedAtRole << R::UnreadRole << R::UnreadStartRole << R::ContinuedRole;
     if (fields & MessageField::Edited)
-        roles << R::EditedRole;
+        roles << R::EditedRole << R::ContentMarkupRole;
     if (fields & MessageField::Deleted)
         roles << R::DeletedRole;
     if (fields & MessageField::Pinned)
         roles << R::PinnedRole;
     if (fields & MessageField::Reply)
         roles << R::HasReplyRole << R::ReplyAuthorNameRole << R::ReplyContentRole
-              << R::ReplyDeletedRole;
+              << R::ReplyDeletedRole << R::ReplyExcerptRole;
     if (fields & MessageField::Attachments)
         roles << R::AttachmentsRole;
     if (fields & MessageField::Reactions)
@@ -119,13 +130,43 @@ int TimelineModel::rowOf(const QString& messageId) const {
     return m_store ? m_store->rowOf(m_timelineId, messageId) : -1;
 }
 
+QString TimelineModel::messageIdAt(int row) const {
+    return row >= 0 && row < rowCount() ? m_store->at(m_timelineId, row).id : QString();
+}
+
+int TimelineModel::firstUnreadRow() const {
+    int first = -1;
+    bool markedSeen = !m_markers.firstUnreadMessageId;
+    // From the newest back: rows are in time order, so the search ends at the
+    // first row older than the unread time once the marked message is seen.
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        const Message& message = m_store->at(m_timelineId, row);
+        if (m_markers.firstUnreadMessageId && message.id == *m_markers.firstUnreadMessageId)
+            markedSeen = true;
+        if (unread(message)) {
+            first = row;
+            continue;
+        }
+        if (!markedSeen)
+            continue;
+        const std::optional<qint64> createdAt = timeOf(message.createdAt);
+        if (!m_firstUnreadAt || (createdAt && *createdAt < *m_firstUnreadAt))
+            break;
+    }
+    return first;
+}
+
 QHash<int, QByteArray> TimelineModel::roleNames() const {
     return {
         {MessageIdRole, "messageId"},
         {AuthorIdRole, "authorId"},
         {AuthorNameRole, "authorName"},
         {AuthorAvatarUrlRole, "authorAvatarUrl"},
+        {AuthorInitialRole, "authorInitial"},
         {ContentRole, "content"},
+        {ContentMarkupRole, "contentMarkup"},
+        {ContentTextRole, "contentText"},
+        {LinksRole, "links"},
         {CreatedAtRole, "createdAt"},
         {EditedRole, "edited"},
         {DeletedRole, "deleted"},
@@ -134,12 +175,14 @@ QHash<int, QByteArray> TimelineModel::roleNames() const {
         {ReplyAuthorNameRole, "replyAuthorName"},
         {ReplyContentRole, "replyContent"},
         {ReplyDeletedRole, "replyDeleted"},
+        {ReplyExcerptRole, "replyExcerpt"},
         {AttachmentsRole, "attachments"},
         {ReactionsRole, "reactions"},
         {LinkPreviewRole, "linkPreview"},
         {ContinuedRole, "continued"},
         {OwnRole, "own"},
         {UnreadRole, "unread"},
+        {UnreadStartRole, "unreadStart"},
         {HighlightedRole, "highlighted"},
     };
 }
@@ -154,6 +197,31 @@ bool TimelineModel::continuedAt(int row) const {
     const std::optional<qint64> before = timeOf(previous.createdAt);
     const std::optional<qint64> at = timeOf(message.createdAt);
     return before && at && *at - *before <= kGroupGapMs;
+}
+
+bool TimelineModel::unreadStartAt(int row) const {
+    if (row < 0 || row >= rowCount() || !unread(m_store->at(m_timelineId, row)))
+        return false;
+    return row == 0 || !unread(m_store->at(m_timelineId, row - 1));
+}
+
+TimelineModel::NeighbourLook TimelineModel::neighbourAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    return {continuedAt(row), unreadStartAt(row)};
+}
+
+void TimelineModel::announceNeighbour(int row, NeighbourLook before) {
+    if (row < 0 || row >= rowCount())
+        return;
+    const NeighbourLook now = neighbourAt(row);
+    QList<int> roles;
+    if (now.continued != before.continued)
+        roles << ContinuedRole;
+    if (now.unreadStart != before.unreadStart)
+        roles << UnreadStartRole;
+    if (!roles.isEmpty())
+        announce(row, row, roles);
 }
 
 bool TimelineModel::ownMessage(const Message& message) const {
@@ -183,12 +251,20 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
     case AuthorIdRole:
         return message.authorId;
     case AuthorNameRole:
-        return message.authorDisplayName.trimmed().isEmpty() ? message.authorUsername
-                                                             : message.authorDisplayName;
+        return authorName(message);
+    case AuthorInitialRole:
+        return ui::initialOf(authorName(message), m_language);
     case AuthorAvatarUrlRole:
         return message.authorAvatarUrl.value_or(QString());
     case ContentRole:
         return message.content;
+    case ContentMarkupRole:
+        return contentMarkup(message.content, m_mentionLabels ? &*m_mentionLabels : nullptr) +
+               (message.editedAt ? m_editedMarkup : QString());
+    case ContentTextRole:
+        return m_mentionLabels ? plainContent(message.content, *m_mentionLabels) : message.content;
+    case LinksRole:
+        return contentLinks(message.content);
     case CreatedAtRole:
         return message.createdAt;
     case EditedRole:
@@ -205,6 +281,11 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
         return message.replyTo ? message.replyTo->content : QString();
     case ReplyDeletedRole:
         return message.replyTo && message.replyTo->isDeleted;
+    case ReplyExcerptRole:
+        return message.replyTo ? contentExcerpt(message.replyTo->content,
+                                                m_mentionLabels ? &*m_mentionLabels : nullptr,
+                                                kReplyExcerptLength)
+                               : QString();
     case AttachmentsRole:
         return attachmentsOf(message);
     case ReactionsRole:
@@ -217,6 +298,8 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
         return ownMessage(message);
     case UnreadRole:
         return unread(message);
+    case UnreadStartRole:
+        return unreadStartAt(index.row());
     case HighlightedRole:
         return !m_highlightedMessageId.isEmpty() && message.id == m_highlightedMessageId;
     default:
@@ -277,16 +360,17 @@ void TimelineModel::connectStore() {
         emit countChanged();
     });
     on(&S::aboutToPrepend, [this](const QString& id, int count) {
-        if (shows(id))
-            beginInsertRows({}, 0, count - 1);
+        if (!shows(id))
+            return;
+        m_nextRow = neighbourAt(0);
+        beginInsertRows({}, 0, count - 1);
     });
     on(&S::prepended, [this](const QString& id, int count) {
         if (!shows(id))
             return;
         endInsertRows();
         // The old first row now has one above it.
-        if (continuedAt(count))
-            announce(count, count, {ContinuedRole});
+        announceNeighbour(count, m_nextRow);
         emit countChanged();
     });
     on(&S::aboutToAppend, [this](const QString& id) {
@@ -302,7 +386,7 @@ void TimelineModel::connectStore() {
     on(&S::aboutToRemove, [this](const QString& id, int row) {
         if (!shows(id))
             return;
-        m_nextWasContinued = continuedAt(row + 1);
+        m_nextRow = neighbourAt(row + 1);
         beginRemoveRows({}, row, row);
     });
     on(&S::removed, [this](const QString& id, int row) {
@@ -310,8 +394,7 @@ void TimelineModel::connectStore() {
             return;
         endRemoveRows();
         // The row below the removed one now follows the row above it.
-        if (row < rowCount() && continuedAt(row) != m_nextWasContinued)
-            announce(row, row, {ContinuedRole});
+        announceNeighbour(row, m_nextRow);
         emit countChanged();
     });
     on(&S::messagesChanged, [this](const QString& id, int first, int last, MessageFields fields) {
@@ -319,7 +402,7 @@ void TimelineModel::connectStore() {
             return;
         announce(first, last, rolesOf(fields));
         if (fields & (MessageField::Author | MessageField::Created))
-            announce(last + 1, last + 1, {ContinuedRole});
+            announce(last + 1, last + 1, kNeighbourRoles);
     });
     on(&S::loadingChanged, [this](const QString& id) {
         if (shows(id))
@@ -350,7 +433,7 @@ void TimelineModel::setSignedInUserId(const QString& userId) {
     if (m_signedInUserId == userId)
         return;
     m_signedInUserId = userId;
-    announceAll({OwnRole, UnreadRole});
+    announceAll({OwnRole, UnreadRole, UnreadStartRole});
 }
 
 void TimelineModel::setUnreadMarkers(const UnreadMarkers& markers) {
@@ -359,7 +442,7 @@ void TimelineModel::setUnreadMarkers(const UnreadMarkers& markers) {
     m_markers = markers;
     m_firstUnreadAt = timeOf(markers.firstUnreadAt);
     m_joinedAt = timeOf(markers.joinedAt);
-    announceAll({UnreadRole});
+    announceAll({UnreadRole, UnreadStartRole});
 }
 
 void TimelineModel::setHighlightedMessageId(const QString& messageId) {
@@ -370,6 +453,29 @@ void TimelineModel::setHighlightedMessageId(const QString& messageId) {
     announce(before, before, {HighlightedRole});
     const int after = rowOf(messageId);
     announce(after, after, {HighlightedRole});
+}
+
+void TimelineModel::setEditedMark(const QString& mark) {
+    const QString markup = QStringLiteral(" <span style=\"color:%1\">%2</span>")
+                               .arg(ContentMarkupStyle{}.secondary, mark.toHtmlEscaped());
+    if (markup == m_editedMarkup)
+        return;
+    m_editedMarkup = markup;
+    announceAll({ContentMarkupRole});
+}
+
+void TimelineModel::setLanguage(const QLocale& language) {
+    if (m_language == language)
+        return;
+    m_language = language;
+    announceAll({AuthorInitialRole});
+}
+
+void TimelineModel::setMentionLabels(std::optional<MentionLabels> labels) {
+    if (m_mentionLabels == labels)
+        return;
+    m_mentionLabels = std::move(labels);
+    announceAll({ContentMarkupRole, ContentTextRole, ReplyExcerptRole});
 }
 
 } // namespace parlevo::chat

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "client/chat/composer/MentionText.h"
 #include "client/chat/timeline/TimelineStore.h"
 
 #include <QAbstractListModel>
+#include <QLocale>
 #include <QMetaObject>
 #include <QString>
 #include <qqmlintegration.h>
@@ -38,7 +40,16 @@ public:
         AuthorNameRole,
         // Empty when the author has no picture.
         AuthorAvatarUrlRole,
+        // The name's first character, upper-cased by the interface language.
+        AuthorInitialRole,
         ContentRole,
+        // The content as rich text: links, and mention pills when the model
+        // has mention labels (ContentMarkup.h).
+        ContentMarkupRole,
+        // The content as plain text with mention labels, for screen readers.
+        ContentTextRole,
+        // The web addresses in the content, for the keyboard's way to them.
+        LinksRole,
         // ISO text, as I18n.formatTime takes it.
         CreatedAtRole,
         EditedRole,
@@ -48,6 +59,8 @@ public:
         ReplyAuthorNameRole,
         ReplyContentRole,
         ReplyDeletedRole,
+        // The replied message's content, one line of at most 72 characters.
+        ReplyExcerptRole,
         // Maps: id, fileName, url, sizeBytes, contentType, isImage.
         AttachmentsRole,
         // Maps: key, custom, emoji, emojiId, emojiName, imageUrl, count,
@@ -61,6 +74,8 @@ public:
         // Written by the signed-in user.
         OwnRole,
         UnreadRole,
+        // The first of a run of unread rows: the view draws the divider.
+        UnreadStartRole,
         HighlightedRole,
     };
 
@@ -90,10 +105,21 @@ public:
     bool isLoading() const;
     // -1 when the message is not shown.
     Q_INVOKABLE int rowOf(const QString& messageId) const;
+    // Empty outside the rows.
+    Q_INVOKABLE QString messageIdAt(int row) const;
+    // The first row that counts as recently unread; -1 for none.
+    Q_INVOKABLE int firstUnreadRow() const;
 
     void setSignedInUserId(const QString& userId);
     void setUnreadMarkers(const UnreadMarkers& markers);
     void setHighlightedMessageId(const QString& messageId);
+    // How mention tokens read in this timeline; none shows them as written
+    // (conversations). A change redraws the content of every row.
+    void setMentionLabels(std::optional<MentionLabels> labels);
+    // The interface language's "(edited)", added to the markup of edited
+    // messages.
+    void setEditedMark(const QString& mark);
+    void setLanguage(const QLocale& language);
 
 signals:
     void timelineChanged();
@@ -103,7 +129,16 @@ signals:
 
 private:
     bool shows(const QString& timelineId) const { return m_store && timelineId == m_timelineId; }
+    // What a row shows because of the row above it.
+    struct NeighbourLook {
+        bool continued = false;
+        bool unreadStart = false;
+    };
     bool continuedAt(int row) const;
+    bool unreadStartAt(int row) const;
+    NeighbourLook neighbourAt(int row) const;
+    // Tells the view about the row when its look changed from `before`.
+    void announceNeighbour(int row, NeighbourLook before);
     bool ownMessage(const Message& message) const;
     bool unread(const Message& message) const;
     void announce(int first, int last, const QList<int>& roles);
@@ -118,8 +153,12 @@ private:
     std::optional<qint64> m_firstUnreadAt;
     std::optional<qint64> m_joinedAt;
     QString m_highlightedMessageId;
-    // Whether the row after the one being removed continued its group.
-    bool m_nextWasContinued = false;
+    std::optional<MentionLabels> m_mentionLabels;
+    QString m_editedMarkup;
+    QLocale m_language;
+    // The look of the row below a removal, or of the first row before a
+    // prepend.
+    NeighbourLook m_nextRow;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -29,6 +29,8 @@ QtObject {
     readonly property int radiusLarge: 14
     readonly property int borderWidth: 1
     readonly property int focusRingWidth: 2
+    // Scrolling to a place the user asked for.
+    readonly property int animationDuration: 250
 
     readonly property int fontCaption: 11
     readonly property int fontSmall: 12

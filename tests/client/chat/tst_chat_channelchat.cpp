@@ -6,6 +6,7 @@
 #include "client/core/api/MessageApi.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
+#include "client/desktop/ExternalLinkStore.h"
 #include "tests/client/chat/ChatSession.h"
 
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ class TestChannelChat : public QObject {
             ChannelChat::Services{context.api().messageApi, context.hub(), context.realtime(),
                                   context.session(), context.localizer(), context.toasts(),
                                   session.servers(), session.client->chat->readStates(),
-                                  store(session)},
+                                  store(session), context.externalLinks()},
             ChannelChat::Options{50});
     }
 
@@ -321,6 +322,86 @@ private slots:
         QVERIFY(!chat->jumpLoading());
         QVERIFY(!store(*ada).pendingJumpTarget());
         QTRY_COMPARE(chat->highlightedMessageId(), QString());
+    }
+
+    // A web address asks for the confirmation and a member pill for the
+    // card; anything else leads nowhere.
+    void links() {
+        auto ada = test::signInSession(service, "ada");
+        auto chat = ownChat(*ada);
+        const desktop::ExternalLinkStore& links = ada->client->context->externalLinks();
+        QSignalSpy cards(chat.get(), &ChannelChat::memberCardRequested);
+        chat->activateLink("javascript:alert(1)");
+        chat->activateLink("member:nobody");
+        QVERIFY(!links.pendingLink());
+        QCOMPARE(cards.count(), 0);
+        chat->activateLink("https://parlevo.app/help?a=1&b=2");
+        QVERIFY(links.pendingLink());
+        QCOMPARE(links.pendingLink()->url, "https://parlevo.app/help?a=1&b=2");
+        QCOMPARE(links.pendingLink()->title, "https://parlevo.app/help?a=1&b=2");
+        const QString id = "0a1b2c3d-0000-4000-8000-00000000000a";
+        chat->activateLink("member:" + id);
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(cards.at(0).at(0).toString(), id);
+    }
+
+    // Unread messages above the view: in the loaded rows the view scrolls
+    // to them; before them the list jumps there, and "present" brings the
+    // latest page back.
+    void firstUnreadAndPresent() {
+        {
+            // Messages from before Ada joined never count as unread.
+            auto grace = openChannel("grace");
+            QVERIFY(
+                QCoro::waitFor(grace->workspace->chat()->sendMessage("unread 1", "unread 1", {})));
+            QVERIFY(
+                QCoro::waitFor(grace->workspace->chat()->sendMessage("unread 2", "unread 2", {})));
+        }
+        auto ada = openChannel("ada");
+        ChannelChat& chat = *ada->workspace->chat();
+        const QString channelId = chat.channelIdText();
+        chat::MessageStore& messages = store(*ada);
+        QVERIFY(chat.showsLatest());
+        QVERIFY(chat.hasMore());
+
+        const auto markFirstUnread = [&](const core::Message& message) {
+            core::ReadStateSnapshot snapshot;
+            snapshot.channelId = channelId;
+            snapshot.unreadCount = 1;
+            snapshot.firstUnreadMessageId = message.id;
+            snapshot.firstUnreadAt = message.createdAt;
+            ada->client->chat->readStates().applySnapshot(snapshot);
+        };
+        ada->client->chat->readStates().applySnapshot({channelId});
+        QVERIFY(!chat.hasUnread());
+        QVERIFY(!chat.unreadAbove(messages.count(channelId)));
+        const int loadedRow = chat.timeline()->rowOf(find(messages, channelId, "unread 1")->id);
+        QCOMPARE(loadedRow, messages.count(channelId) - 2);
+        markFirstUnread(messages.at(channelId, loadedRow));
+        QVERIFY(chat.hasUnread());
+        QVERIFY(chat.unreadAbove(loadedRow + 1));
+        QVERIFY(!chat.unreadAbove(loadedRow));
+        QCOMPARE(chat.revealFirstUnread(), loadedRow);
+
+        core::MessageApi& api = ada->client->context->api().messageApi;
+        const core::MessagePage older =
+            QCoro::waitFor(api.getMessages(channelId, messages.oldestId(channelId)));
+        QVERIFY(!older.messages.isEmpty());
+        const core::Message marked = older.messages.first();
+        markFirstUnread(marked);
+        QVERIFY(chat.unreadAbove(0));
+        QCOMPARE(chat.revealFirstUnread(), -1);
+        QTRY_COMPARE(chat.highlightedMessageId(), marked.id);
+        QVERIFY(!chat.showsLatest());
+        QVERIFY(chat.timeline()->rowOf(marked.id) >= 0);
+
+        QSignalSpy latest(&chat, &ChannelChat::latestShown);
+        chat.jumpToPresent();
+        QTRY_COMPARE(latest.count(), 1);
+        QVERIFY(chat.showsLatest());
+        QCOMPARE(chat.timeline()->rowOf(marked.id), -1);
+        chat.jumpToPresent();
+        QCOMPARE(latest.count(), 2);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ChatClient.h"
+#include "client/chat/timeline/ContentMarkup.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/core/hub/HubEventDispatcher.h"
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace parlevo;
 using chat::Message;
@@ -50,6 +53,48 @@ QStringList idsOf(const TimelineStore& store, const QString& timelineId) {
 
 QList<int> changedRoles(const QSignalSpy& spy, int at) {
     return spy.at(at).at(2).value<QList<int>>();
+}
+
+const QString kGrace = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+const QString kAdmins = QStringLiteral("0a1b2c3d-0000-4000-8000-0000000000a1");
+const QString kNobody = QStringLiteral("0a1b2c3d-0000-4000-8000-0000000000ff");
+
+// Grace is an admin; the admins' role is red.
+chat::MentionLabels studioLabels() {
+    core::ServerMember grace;
+    grace.userId = kGrace;
+    grace.displayName = QStringLiteral("Grace");
+    grace.roleIds = {kAdmins};
+    core::Role admins;
+    admins.id = kAdmins;
+    admins.name = QStringLiteral("Admins");
+    admins.colorHex = QStringLiteral("#E74C3C");
+    admins.position = 2;
+    return chat::MentionLabels::withColours({grace}, {admins}, core::compareCodeUnits, "someone",
+                                            "some role");
+}
+
+// What a reader of the markup gets: the text, and each run that links
+// somewhere or has a colour of its own as "text>href|#colour".
+struct ReadMarkup {
+    QString text;
+    QStringList runs;
+};
+
+ReadMarkup readMarkup(const QString& markup) {
+    QTextDocument document;
+    document.setHtml(markup);
+    ReadMarkup read{document.toPlainText(), {}};
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.anchorHref().isEmpty() && !format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            read.runs.append(it.fragment().text() + u'>' + format.anchorHref() + u'|' +
+                             format.foreground().color().name());
+        }
+    }
+    return read;
 }
 
 } // namespace
@@ -437,6 +482,156 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // Web addresses in text: the start of a word, up to whitespace or "<",
+    // without trailing sentence punctuation or unopened parentheses.
+    void links_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("full stop") << "see https://a.io/x." << QStringList{"https://a.io/x"};
+        QTest::newRow("wrapped in parentheses")
+            << "(see https://a.io/x)" << QStringList{"https://a.io/x"};
+        QTest::newRow("own pair inside parentheses")
+            << "(https://w.org/Foo_(bar))." << QStringList{"https://w.org/Foo_(bar)"};
+        QTest::newRow("punctuation run") << "https://a.io?!;: ok" << QStringList{"https://a.io"};
+        QTest::newRow("any case, two") << "HTTP://A.IO and https://b.io/?q=1&r=2"
+                                       << QStringList{"HTTP://A.IO", "https://b.io/?q=1&r=2"};
+        QTest::newRow("ends at <") << "https://a.io/<b>" << QStringList{"https://a.io/"};
+        QTest::newRow("inside a word") << "xhttps://a.io" << QStringList{};
+        QTest::newRow("other schemes") << "ftp://a.io javascript:x file:///etc" << QStringList{};
+        QTest::newRow("scheme alone") << "https:// nothing" << QStringList{};
+    }
+
+    void links() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, links);
+        QStringList found;
+        QString joined;
+        for (const chat::LinkRun& run : chat::linkRuns(text)) {
+            if (run.kind == chat::LinkRun::Kind::Link)
+                found.append(run.text);
+            joined += run.text;
+        }
+        QCOMPARE(found, links);
+        QCOMPARE(joined, text);
+        QCOMPARE(chat::contentLinks(text), links);
+    }
+
+    // The markup shows exactly the message's text: nothing in it acts as
+    // markup, spacing and line breaks stay, links point at themselves and
+    // mentions read as coloured labels; conversations keep tokens as typed.
+    void markup_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("withLabels");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("markup in the text")
+            << "<b>hi</b> &amp; <a href=\"https://evil.io\">x</a>" << true
+            << "<b>hi</b> &amp; <a href=\"https://evil.io\">x</a>"
+            << QStringList{"https://evil.io\">x>https://evil.io\">x|#8fb7ff"};
+        QTest::newRow("link with query")
+            << "go https://b.io/?q=1&r=\"2\" now" << true << "go https://b.io/?q=1&r=\"2\" now"
+            << QStringList{"https://b.io/?q=1&r=\"2\">https://b.io/?q=1&r=\"2\"|#8fb7ff"};
+        QTest::newRow("spacing and lines") << "a\n  b   c" << true << "a\n  b   c" << QStringList{};
+        QTest::newRow("member and role")
+            << "hi <@" + kGrace + "> and <@&" + kAdmins + ">" << true << "hi @Grace and @Admins"
+            << QStringList{"@Grace>member:" + kGrace + "|#e74c3c", "@Admins>|#e74c3c"};
+        QTest::newRow("unknown member and role")
+            << "<@" + kNobody + "> <@&" + kNobody + ">" << true << "@someone @some role"
+            << QStringList{"@someone>member:" + kNobody + "|#8fb7ff", "@some role>|#8fb7ff"};
+        QTest::newRow("tokens without labels")
+            << "<@" + kGrace + ">" << false << "<@" + kGrace + ">" << QStringList{};
+    }
+
+    void markup() {
+        QFETCH(QString, content);
+        QFETCH(bool, withLabels);
+        QFETCH(QString, text);
+        QFETCH(QStringList, runs);
+        const chat::MentionLabels labels = studioLabels();
+        const ReadMarkup read =
+            readMarkup(chat::contentMarkup(content, withLabels ? &labels : nullptr));
+        QCOMPARE(read.text, text);
+        QCOMPARE(read.runs, runs);
+    }
+
+    // Only web addresses and member ids lead anywhere from a message.
+    void linkTargets_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<int>("kind");
+        using K = chat::LinkTarget::Kind;
+        QTest::newRow("web") << "https://a.io/x?y=1" << int(K::Web);
+        QTest::newRow("member") << "member:" + kGrace << int(K::Member);
+        QTest::newRow("member, not an id") << "member:../../etc" << int(K::None);
+        QTest::newRow("script") << "javascript:alert(1)" << int(K::None);
+        QTest::newRow("file") << "file:///etc/passwd" << int(K::None);
+        QTest::newRow("two addresses") << "https://a.io https://b.io" << int(K::None);
+    }
+
+    void linkTargets() {
+        QFETCH(QString, href);
+        QFETCH(int, kind);
+        const chat::LinkTarget target = chat::linkTarget(href);
+        QCOMPARE(int(target.kind), kind);
+        if (target.kind == chat::LinkTarget::Kind::Member)
+            QCOMPARE(target.value, kGrace);
+    }
+
+    // The divider sits above the first unread row and moves when rows
+    // around it come and go; mention labels and the edited mark redraw the
+    // content of every row once, and only when they change.
+    void rowLooks() {
+        MessageStore store;
+        store.setMessages("c1",
+                          {message("a", "me", 0), message("b", "bob", 10), message("c", "bob", 20),
+                           message("d", "bob", 30)},
+                          true, QString("a"));
+        TimelineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setTimeline(&store, "c1");
+        model.setSignedInUserId("me");
+        model.setUnreadMarkers({std::nullopt, kStart.addSecs(15).toString(Qt::ISODate), {}});
+        const auto starts = [&] {
+            QString shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown +=
+                    model.index(row).data(TimelineModel::UnreadStartRole).toBool() ? u'1' : u'0';
+            return shown;
+        };
+        QCOMPARE(starts(), "0010");
+        QCOMPARE(model.firstUnreadRow(), 2);
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        store.prependMessages("c1", {message("z", "bob", -10)}, false, {});
+        QCOMPARE(starts(), "00010");
+        QCOMPARE(changed.count(), 0);
+        store.deleteMessage("c1", "c");
+        QCOMPARE(starts(), "0001");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changedRoles(changed, 0), QList<int>{TimelineModel::UnreadStartRole});
+        QCOMPARE(model.firstUnreadRow(), 3);
+        model.setUnreadMarkers({});
+        QCOMPARE(model.firstUnreadRow(), -1);
+
+        Message mention = message("m", "bob", 40);
+        mention.content = "ping <@" + kGrace + ">";
+        mention.editedAt = mention.createdAt;
+        store.appendMessage(mention);
+        const QModelIndex last = model.index(model.rowCount() - 1);
+        QCOMPARE(last.data(TimelineModel::ContentTextRole).toString(), mention.content);
+        changed.clear();
+        model.setMentionLabels(studioLabels());
+        model.setMentionLabels(studioLabels());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(last.data(TimelineModel::ContentTextRole).toString(), "ping @Grace");
+        model.setEditedMark("(edited)");
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(readMarkup(last.data(TimelineModel::ContentMarkupRole).toString()).text,
+                 "ping @Grace (edited)");
+        QCOMPARE(readMarkup(model.index(0).data(TimelineModel::ContentMarkupRole).toString()).text,
+                 "text of z");
+    }
+
     // The hub's message events land in the channel or the conversation
     // timelines of the chat context; a profile change reaches both.
     void hubEventsReachTheTimelines() {
@@ -487,5 +682,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatTimeline)
+QTEST_MAIN(TestChatTimeline)
 #include "tst_chat_timeline.moc"

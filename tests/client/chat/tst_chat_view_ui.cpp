@@ -2,6 +2,7 @@
 #include "client/chat/chatview/ChannelChat.h"
 #include "client/chat/composer/ComposerModel.h"
 #include "client/chat/timeline/TimelineModel.h"
+#include "client/desktop/ExternalLinkStore.h"
 #include "tests/client/chat/ChatSession.h"
 #include "tests/client/chat/QuickScene.h"
 
@@ -12,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Parlevo_UiPlugin)
@@ -31,6 +33,13 @@ ChatView {
     height: 700
 }
 )";
+
+// What a reader sees of a rich text item.
+QString shownText(const QQuickItem* text) {
+    QTextDocument document;
+    document.setHtml(text->property("text").toString());
+    return document.toPlainText();
+}
 
 } // namespace
 
@@ -136,7 +145,7 @@ private slots:
         QTRY_VERIFY(chat().timeline()->rowOf(messageId) >= 0);
         QQuickItem* shown = item("messageText:" + messageId);
         QVERIFY(shown);
-        QCOMPARE(shown->property("text").toString(), QStringLiteral("@Grace Hopper review please"));
+        QCOMPARE(shownText(shown), QStringLiteral("@Grace Hopper review please"));
         m_messageId = messageId;
         m_tokenText = token + " review please";
     }
@@ -169,8 +178,87 @@ private slots:
         }());
         QQuickItem* shown = item("messageText:" + m_messageId);
         QVERIFY(shown);
-        QTRY_COMPARE(shown->property("text").toString(),
+        QTRY_COMPARE(shownText(shown),
                      "@Grace Hopper review please now " + m_session->text("chat.edited"));
+    }
+
+    // A web address in a message opens only through the confirmation, by
+    // pointer on the link or from the row's keyboard-reachable button.
+    void linksAskFirst() {
+        const desktop::ExternalLinkStore& links = m_session->client->context->externalLinks();
+        const QString address = QStringLiteral("https://parlevo.app/docs?a=1&b=2");
+        QVERIFY(QCoro::waitFor(chat().sendMessage(address + ".", address + ".", {})));
+        QString messageId;
+        QTRY_VERIFY([&] {
+            const int count = chat().timeline()->count();
+            const QModelIndex last = chat().timeline()->index(count - 1);
+            messageId = last.data(chat::TimelineModel::MessageIdRole).toString();
+            return last.data(chat::TimelineModel::ContentRole).toString() == address + ".";
+        }());
+        QQuickItem* shown = item("messageText:" + messageId);
+        QQuickItem* list = item("messageList");
+        QVERIFY(shown);
+        QCOMPARE(shownText(shown), address + ".");
+
+        // The list follows the new message to the end.
+        QTRY_VERIFY(shown->mapToItem(list, QPointF(0, shown->height())).y() <= list->height());
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {},
+                          shown->mapToScene({6, shown->height() / 2}).toPoint());
+        QTRY_VERIFY(links.pendingLink());
+        QCOMPARE(links.pendingLink()->url, address);
+        m_session->client->context->externalLinks().clearPendingLink();
+
+        QQuickItem* button = item("links:" + messageId);
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY(links.pendingLink());
+        QCOMPARE(links.pendingLink()->url, address);
+        m_session->client->context->externalLinks().clearPendingLink();
+    }
+
+    // Reaching the top loads the older page without moving what the reader
+    // looks at; End brings the newest message back into view.
+    void olderPagesKeepThePlace() {
+        QQuickItem* list = item(QStringLiteral("messageList"));
+        QVERIFY(list);
+        QVERIFY(chat().hasMore());
+        const int before = chat().timeline()->count();
+        // Near the top, but not at it, so that a jump would show.
+        list->setProperty("contentY", list->property("originY").toReal() + 150);
+        QTest::qWait(50);
+        int topRow = -1;
+        QVERIFY(QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, topRow),
+                                          Q_ARG(qreal, list->width() / 2),
+                                          Q_ARG(qreal, list->property("contentY").toReal() + 1)));
+        QVERIFY(topRow >= 0);
+        const QString topId =
+            chat().timeline()->index(topRow).data(chat::TimelineModel::MessageIdRole).toString();
+        QQuickItem* topText = item("messageText:" + topId);
+        QVERIFY(topText);
+        const qreal topY = topText->mapToItem(list, QPointF()).y();
+
+        list->setProperty("contentY", list->property("contentY").toReal() - 100);
+        QTRY_VERIFY(chat().timeline()->count() > before);
+        QTRY_VERIFY(!chat().isLoadingOlder());
+        QTest::qWait(50);
+        topText = item("messageText:" + topId);
+        QVERIFY(topText);
+        QVERIFY2(std::abs(topText->mapToItem(list, QPointF()).y() - (topY + 100)) < 2,
+                 qPrintable(QString::number(topText->mapToItem(list, QPointF()).y()) + " vs " +
+                            QString::number(topY + 100)));
+
+        QQuickItem* present = item(QStringLiteral("jumpToPresent"));
+        QVERIFY(present);
+        list->forceActiveFocus();
+        QTest::keyClick(m_scene.window(), Qt::Key_End);
+        QTRY_VERIFY(!present->isVisible());
+        const int last = chat().timeline()->count() - 1;
+        const QString lastId =
+            chat().timeline()->index(last).data(chat::TimelineModel::MessageIdRole).toString();
+        QQuickItem* lastText = item("messageText:" + lastId);
+        QVERIFY(lastText);
+        QTRY_VERIFY(lastText->mapToItem(list, QPointF(0, lastText->height())).y() <=
+                    list->height());
     }
 };
 
