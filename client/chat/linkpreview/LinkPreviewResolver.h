@@ -1,0 +1,65 @@
+#pragma once
+
+#include "client/core/records/MessageRecords.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace parlevo::core {
+class CancelSignal;
+} // namespace parlevo::core
+
+namespace parlevo::chat {
+
+// The preview of a draft's first web address. The address resolves once the
+// draft has kept it for a moment; a new address (or previews being turned
+// off, as for commands) abandons the request under way, while edits around
+// the same address do not. A dismissed address stays without a preview until
+// the draft's address changes.
+class LinkPreviewResolver : public QObject {
+    Q_OBJECT
+
+public:
+    using Resolve =
+        std::function<QCoro::Task<core::LinkPreview>(QString url, QPointer<core::CancelSignal>)>;
+
+    explicit LinkPreviewResolver(Resolve resolve, int debounceMs = 350, QObject* parent = nullptr);
+    ~LinkPreviewResolver() override;
+
+    void setDraft(const QString& text, bool enabled);
+    // The card's close button.
+    void dismiss();
+    // A sent or abandoned draft: nothing pending, nothing dismissed.
+    void clear();
+
+    // The draft's first web address; empty for none.
+    const QString& url() const { return m_url; }
+    const std::optional<core::LinkPreview>& preview() const { return m_preview; }
+    bool isLoading() const { return m_loading; }
+    // The user dismissed the preview of the draft's address.
+    bool isSuppressed() const { return !m_url.isEmpty() && m_url == m_dismissed; }
+
+signals:
+    void changed();
+
+private:
+    void abandon();
+    QCoro::Task<> fetch(QString url);
+
+    Resolve m_resolve;
+    QTimer m_debounce;
+    QString m_url;
+    bool m_enabled = true;
+    QString m_dismissed;
+    std::optional<core::LinkPreview> m_preview;
+    bool m_loading = false;
+    QPointer<core::CancelSignal> m_cancel;
+};
+
+} // namespace parlevo::chat
