@@ -26,6 +26,22 @@ QString sha256Hex(const QString& text) {
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()),
+                                static_cast<size_t>(key.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.constData()),
+                                  static_cast<unsigned long long>(data.size()));
+    crypto_auth_hmacsha256_final(&state, mac);
+    return QByteArray(reinterpret_cast<const char*>(mac), sizeof mac);
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() &&
+           sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
 QByteArray loadOrCreateSecret(const QString& path, int bytes) {
     constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);

@@ -5,11 +5,15 @@
 #include "devservice/db/Migrations.h"
 #include "devservice/http/HttpServer.h"
 #include "devservice/hub/HubServer.h"
+#include "devservice/preview/LinkPreviewResolver.h"
+#include "devservice/routes/AttachmentRoutes.h"
 #include "devservice/routes/AuthRoutes.h"
 #include "devservice/routes/ChannelRoutes.h"
 #include "devservice/routes/CommandRoutes.h"
 #include "devservice/routes/ConversationRoutes.h"
 #include "devservice/routes/FriendRoutes.h"
+#include "devservice/routes/LinkPreviewRoutes.h"
+#include "devservice/routes/MessageActionRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
 #include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
@@ -28,7 +32,10 @@ DevService::DevService(ServiceOptions options, QObject* parent)
     , m_options(std::move(options)) {}
 
 DevService::~DevService() {
-    // The listener goes first so no request reaches a half-destroyed service.
+    // Fetches still running hold answers for open requests: they go before
+    // the listener, which goes before the rest so no request reaches a
+    // half-destroyed service.
+    m_previews.reset();
     m_http.reset();
     m_hub.reset();
 }
@@ -45,8 +52,8 @@ bool DevService::open(QString* error) {
         const QByteArray secret =
             loadOrCreateSecret(dir.filePath(QStringLiteral("signing-secret")));
         m_context = std::make_unique<ServiceContext>(
-            dir.filePath(QStringLiteral("parlevo-dev.sqlite")), secret,
-            m_options.accessTokenSeconds,
+            dir.filePath(QStringLiteral("parlevo-dev.sqlite")),
+            dir.filePath(QStringLiteral("objects")), secret, m_options.accessTokenSeconds,
             m_options.fastHashing ? PasswordHasher::Strength::Minimum
                                   : PasswordHasher::Strength::Interactive);
         migrate(m_context->db);
@@ -62,8 +69,10 @@ bool DevService::start(QString* error) {
         return false;
     // Nobody is connected to a room before the service listens; seats kept
     // from an earlier run would show people who are long gone.
+    // Files of uploads nobody sent, and of deleted messages, go now.
     try {
         m_context->voice.clear();
+        attachments::sweep(*m_context);
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return false;
@@ -80,6 +89,12 @@ bool DevService::start(QString* error) {
     registerVoiceRoutes(m_router, *m_context);
     registerFriendRoutes(m_router, *m_context);
     registerConversationRoutes(m_router, *m_context);
+    registerAttachmentRoutes(m_router, *m_context);
+    registerMessageActionRoutes(m_router, *m_context);
+    preview::PageFetch::Limits limits;
+    limits.allowPrivate = m_options.allowPrivatePreviews;
+    m_previews = std::make_unique<preview::LinkPreviewResolver>(limits);
+    registerLinkPreviewRoutes(m_router, *m_previews);
     m_hub = std::make_unique<HubServer>(*m_context);
     m_hub->registerRoutes(m_router);
     m_http = std::make_unique<HttpServer>(m_router, *m_context,
@@ -93,6 +108,8 @@ bool DevService::start(QString* error) {
         *error = QStringLiteral("cannot listen on port %1").arg(m_options.port);
         return false;
     }
+    m_context->origin = origin().toString(QUrl::StripTrailingSlash);
+    m_context->messages.setObjectUrlBase(m_context->origin + QStringLiteral("/storage/objects/"));
     return true;
 }
 

@@ -13,6 +13,9 @@ namespace devservice {
 struct ServiceContext;
 class HttpServer;
 class HubServer;
+namespace preview {
+class LinkPreviewResolver;
+}
 
 // The whole service: storage, routes, HTTP listener and hub.
 class DevService : public QObject {
@@ -36,6 +39,7 @@ private:
     Router m_router;
     std::unique_ptr<HubServer> m_hub;
     std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<preview::LinkPreviewResolver> m_previews;
     quint16 m_port = 0;
 };
 

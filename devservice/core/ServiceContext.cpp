@@ -2,8 +2,9 @@
 
 namespace devservice {
 
-ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
-                               int accessTokenSeconds, PasswordHasher::Strength strength)
+ServiceContext::ServiceContext(const QString& databasePath, const QString& objectsPath,
+                               QByteArray secret, int accessTokenSeconds,
+                               PasswordHasher::Strength strength)
     : db(databasePath)
     , users(db)
     , tokens(db)
@@ -18,6 +19,8 @@ ServiceContext::ServiceContext(const QString& databasePath, QByteArray secret,
     , commands(db)
     , readStates(db)
     , voice(db)
+    , uploads(db)
+    , storage(objectsPath, secret)
     , access(db, servers, roles, channels, overrides)
     , jwt(std::move(secret), accessTokenSeconds)
     , hasher(strength) {}

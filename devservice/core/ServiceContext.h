@@ -6,6 +6,7 @@
 #include "devservice/domain/AccessControl.h"
 #include "devservice/domain/Presence.h"
 #include "devservice/hub/HubEvent.h"
+#include "devservice/storage/ObjectStorage.h"
 #include "devservice/store/AuthTokenStore.h"
 #include "devservice/store/ChannelStore.h"
 #include "devservice/store/CommandStore.h"
@@ -16,6 +17,7 @@
 #include "devservice/store/ReadStateStore.h"
 #include "devservice/store/RoleStore.h"
 #include "devservice/store/ServerStore.h"
+#include "devservice/store/UploadStore.h"
 #include "devservice/store/UserStore.h"
 #include "devservice/store/VoiceStateStore.h"
 
@@ -24,8 +26,8 @@ namespace devservice {
 // The shared pieces that route groups work with: storage, access rules,
 // tokens and the outgoing event queue. It holds no behaviour of its own.
 struct ServiceContext {
-    ServiceContext(const QString& databasePath, QByteArray secret, int accessTokenSeconds,
-                   PasswordHasher::Strength strength);
+    ServiceContext(const QString& databasePath, const QString& objectsPath, QByteArray secret,
+                   int accessTokenSeconds, PasswordHasher::Strength strength);
 
     Database db;
     UserStore users;
@@ -41,6 +43,8 @@ struct ServiceContext {
     CommandStore commands;
     ReadStateStore readStates;
     VoiceStateStore voice;
+    UploadStore uploads;
+    ObjectStorage storage;
     AccessControl access;
     Presence presence;
     EventQueue events;
@@ -48,6 +52,9 @@ struct ServiceContext {
     PasswordHasher hasher;
     // Servers that every newly registered account joins (the demo workspace).
     QStringList welcomeServerIds;
+    // Where clients reach the service ("http://127.0.0.1:5080"), known once
+    // it listens; upload forms and file addresses point here.
+    QString origin;
 };
 
 } // namespace devservice

@@ -27,7 +27,10 @@ std::optional<ServiceOptions> parseServiceOptions(const QStringList& arguments, 
     const QCommandLineOption handoff(
         QStringLiteral("issue-handoff"),
         QStringLiteral("Print a fresh hand-off code for USER and exit."), QStringLiteral("USER"));
-    parser.addOptions({port, dataDir, seed, bind, tokenLifetime, handoff});
+    const QCommandLineOption privatePreviews(
+        QStringLiteral("allow-private-previews"),
+        QStringLiteral("Let link previews fetch loopback and private addresses (tests only)."));
+    parser.addOptions({port, dataDir, seed, bind, tokenLifetime, handoff, privatePreviews});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -70,6 +73,7 @@ std::optional<ServiceOptions> parseServiceOptions(const QStringList& arguments, 
     }
     options.accessTokenSeconds = lifetime;
     options.issueHandoffFor = parser.value(handoff);
+    options.allowPrivatePreviews = parser.isSet(privatePreviews);
     return options;
 }
 

@@ -18,6 +18,9 @@ struct ServiceOptions {
     QString issueHandoffFor;
     // Tests trade hashing strength for speed; never the default.
     bool fastHashing = false;
+    // Link previews may fetch pages from loopback and private addresses.
+    // Only for tests that serve pages locally; never the default.
+    bool allowPrivatePreviews = false;
 };
 
 // Parses the command line; on failure returns no options and sets `error`.

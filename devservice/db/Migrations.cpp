@@ -1,8 +1,11 @@
 #include "devservice/db/Migrations.h"
 
 #include "devservice/db/Database.h"
+#include "devservice/domain/TextSearch.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace devservice {
 
@@ -220,7 +223,71 @@ const QList<QStringList>& steps() {
                 created_at TEXT NOT NULL,
                 PRIMARY KEY (message_id, reporter_id)))",
         },
+        {
+            // Channel messages get what conversation messages have
+            // (reactions, reports), their files and link previews, and a
+            // case-folded copy of their text for search.
+            R"(CREATE TABLE message_reactions (
+                message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                emoji TEXT NOT NULL,
+                created_at TEXT NOT NULL,
+                PRIMARY KEY (message_id, emoji, user_id)))",
+            R"(CREATE TABLE message_reports (
+                message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+                reporter_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                reason TEXT,
+                created_at TEXT NOT NULL,
+                PRIMARY KEY (message_id, reporter_id)))",
+            // An upload session and, once its bytes came, the stored object;
+            // `message_id` is set when a message takes it, and nothing else
+            // may take it then.
+            R"(CREATE TABLE uploads (
+                object_key TEXT PRIMARY KEY,
+                uploader_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+                file_name TEXT NOT NULL,
+                content_type TEXT NOT NULL,
+                max_bytes INTEGER NOT NULL,
+                size_bytes INTEGER,
+                created_at TEXT NOT NULL,
+                expires_at TEXT NOT NULL,
+                stored_at TEXT,
+                message_id TEXT))",
+            "CREATE INDEX uploads_uploader ON uploads(uploader_id, created_at)",
+            R"(CREATE TABLE message_attachments (
+                id TEXT PRIMARY KEY,
+                message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+                object_key TEXT NOT NULL UNIQUE,
+                file_name TEXT NOT NULL,
+                content_type TEXT NOT NULL,
+                size_bytes INTEGER NOT NULL,
+                is_image INTEGER NOT NULL,
+                position INTEGER NOT NULL))",
+            "CREATE INDEX message_attachments_message ON message_attachments(message_id, position)",
+            "ALTER TABLE messages ADD COLUMN link_preview TEXT",
+            "ALTER TABLE conversation_messages ADD COLUMN link_preview TEXT",
+            "ALTER TABLE messages ADD COLUMN search_text TEXT NOT NULL DEFAULT ''",
+            "CREATE INDEX messages_pinned ON messages(channel_id, pinned_at) WHERE pinned_at IS "
+            "NOT NULL",
+            // Which one-off additions a seed has made, so each is made once.
+            "CREATE TABLE seed_marks (name TEXT PRIMARY KEY, created_at TEXT NOT NULL)",
+        },
     };
+    return all;
+}
+
+// Work that SQL alone cannot do, run right after the step of that version
+// (1-based) inside its transaction.
+void backfillSearchText(Database& db) {
+    for (const auto& row : db.select(QStringLiteral("SELECT id, content FROM messages"))) {
+        db.exec(QStringLiteral("UPDATE messages SET search_text = ? WHERE id = ?"),
+                {foldForSearch(row[1].toString()), row[0]});
+    }
+}
+
+const QHash<int, std::function<void(Database&)>>& followUps() {
+    static const QHash<int, std::function<void(Database&)>> all = {{5, backfillSearchText}};
     return all;
 }
 
@@ -237,6 +304,8 @@ void migrate(Database& db) {
         Transaction tx(db);
         for (const auto& statement : all.at(version))
             db.exec(statement);
+        if (const auto followUp = followUps().value(version + 1))
+            followUp(db);
         // PRAGMA takes no bound parameters; the value is our own loop counter.
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
         tx.commit();

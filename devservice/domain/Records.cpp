@@ -103,10 +103,22 @@ QJsonObject ReactionRecord::toJson() const {
             {"count", count},        {"reactedByCurrentUser", byReader}};
 }
 
+QJsonObject AttachmentRecord::toJson() const {
+    return {{"id", id},
+            {"fileName", fileName},
+            {"url", url},
+            {"sizeBytes", sizeBytes},
+            {"contentType", contentType},
+            {"isImage", isImage}};
+}
+
 QJsonObject MessageRecord::toJson() const {
     QJsonArray reactionList;
     for (const auto& reaction : reactions)
         reactionList.append(reaction.toJson());
+    QJsonArray attachmentList;
+    for (const auto& attachment : attachments)
+        attachmentList.append(attachment.toJson());
     QJsonObject json{
         {"id", id},
         {"authorId", authorId},
@@ -120,9 +132,10 @@ QJsonObject MessageRecord::toJson() const {
         {"isDeleted", isDeleted},
         {"pinnedAt", nullable(pinnedAt)},
         {"replyTo", replyTo ? QJsonValue(replyTo->toJson()) : QJsonValue(QJsonValue::Null)},
-        {"attachments", QJsonArray()},
+        {"attachments", attachmentList},
         {"reactions", reactionList},
-        {"linkPreview", QJsonValue(QJsonValue::Null)}};
+        {"linkPreview",
+         linkPreview && !isDeleted ? QJsonValue(*linkPreview) : QJsonValue(QJsonValue::Null)}};
     if (conversationId.isEmpty())
         json.insert("channelId", channelId);
     else

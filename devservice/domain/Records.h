@@ -74,6 +74,15 @@ struct ReactionRecord {
     QJsonObject toJson() const;
 };
 
+// A file attached to a channel message. `url` is the object's stored
+// address, which answers only with a signature (see the access address).
+struct AttachmentRecord {
+    QString id, objectKey, fileName, contentType, url;
+    qint64 sizeBytes = 0;
+    bool isImage = false;
+    QJsonObject toJson() const;
+};
+
 // A channel message, or a conversation message when `conversationId` is set
 // (then `channelId` is empty and the JSON names the conversation instead).
 struct MessageRecord {
@@ -83,6 +92,9 @@ struct MessageRecord {
     bool isDeleted = false;
     std::optional<ReplyReference> replyTo;
     QList<ReactionRecord> reactions;
+    QList<AttachmentRecord> attachments;
+    // { url, siteName, title, description, imageUrl }, already checked.
+    std::optional<QJsonObject> linkPreview;
     QJsonObject toJson() const;
 };
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrlQuery>
 
@@ -18,6 +20,8 @@ struct ApiRequest {
     QHash<QString, QString> params;
     QUrlQuery query;
     QByteArray body;
+    // The Content-Type header as sent; only form uploads read it.
+    QByteArray contentType;
     QString userId;
     // The caller's sign-in (the token's session), empty for tokens issued
     // outside one.
@@ -31,11 +35,33 @@ struct ApiResponse {
     int status = 200;
     QJsonValue body;
     bool hasBody = true;
+    // Stored files go out as they are instead of as JSON.
+    bool isRaw = false;
+    QByteArray raw;
+    QByteArray rawType;
+    QList<QPair<QByteArray, QByteArray>> headers;
 
     static ApiResponse json(QJsonValue body, int status = 200) {
-        return {status, std::move(body), true};
+        ApiResponse response;
+        response.status = status;
+        response.body = std::move(body);
+        return response;
     }
-    static ApiResponse noContent() { return {204, QJsonValue(), false}; }
+    static ApiResponse noContent() {
+        ApiResponse response;
+        response.status = 204;
+        response.hasBody = false;
+        return response;
+    }
+    static ApiResponse bytes(QByteArray data, QByteArray contentType,
+                             QList<QPair<QByteArray, QByteArray>> headers = {}) {
+        ApiResponse response;
+        response.isRaw = true;
+        response.raw = std::move(data);
+        response.rawType = std::move(contentType);
+        response.headers = std::move(headers);
+        return response;
+    }
 };
 
 } // namespace devservice

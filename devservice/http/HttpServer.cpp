@@ -7,6 +7,7 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTcpSocket>
 
 namespace devservice {
@@ -46,6 +47,15 @@ ApiResponse errorResponse(const ServiceError& error) {
 
 void write(QHttpServerResponder& responder, const ApiResponse& response) {
     const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
+    if (response.isRaw) {
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Type", response.rawType);
+        for (const auto& [name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(response.raw.size()));
+        responder.writeBody(response.raw);
+        return;
+    }
     if (!response.hasBody) {
         responder.write(status);
         return;
@@ -77,18 +87,24 @@ Jwt::Identity HttpServer::bearerIdentity(ServiceContext& context,
     return *identity;
 }
 
-ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
+std::optional<ApiResponse> HttpServer::dispatch(const QHttpServerRequest& request,
+                                                std::function<void(Router::Reply)>* start) {
     ApiRequest api;
     api.method = toMethod(request.method());
     api.path = request.url().path();
     api.query = request.query();
     api.body = request.body();
-    if (api.body.size() > maxBodyBytes)
+    api.contentType = header(request, "content-type").toLatin1();
+    const auto match = m_router.match(api.method, api.path);
+    // Unknown routes take the ordinary limit, so a large body never reaches
+    // anything but the routes made for one.
+    const qsizetype maxBody =
+        match.kind == Router::Match::Kind::Found ? match.maxBodyBytes : Router::defaultMaxBodyBytes;
+    if (api.body.size() > maxBody)
         return ApiResponse::json(errorBody(QStringLiteral("request.body_too_large"),
                                            QStringLiteral("The request body is too large."),
-                                           QJsonObject{{"maxBytes", maxBodyBytes}}),
+                                           QJsonObject{{"maxBytes", maxBody}}),
                                  413);
-    const auto match = m_router.match(api.method, api.path);
     if (match.kind == Router::Match::Kind::NoPath)
         return ApiResponse::json(
             errorBody(QStringLiteral("request.not_found"), QStringLiteral("No such endpoint.")),
@@ -107,6 +123,13 @@ ApiResponse HttpServer::dispatch(const QHttpServerRequest& request) {
             return ApiResponse::json(errorBody(QStringLiteral("auth.authentication_required"),
                                                QStringLiteral("A valid access token is required.")),
                                      401);
+    }
+    if (match.deferred) {
+        const Router::DeferredHandler* handler = match.deferred;
+        *start = [handler, api = std::move(api)](Router::Reply reply) {
+            (*handler)(api, std::move(reply));
+        };
+        return std::nullopt;
     }
     const bool writes = api.method != HttpMethod::Get;
     try {
@@ -155,7 +178,32 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         return false;
     }
     auto responder = makeResponder(request, socket);
-    write(responder, dispatch(request));
+    std::function<void(Router::Reply)> start;
+    if (auto response = dispatch(request, &start)) {
+        write(responder, *response);
+        return true;
+    }
+    // The responder waits with the answer; a client that has gone away by
+    // then gets nothing, and a handler that answers twice is heard once.
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    auto answered = std::make_shared<bool>(false);
+    Router::Reply reply = [held, answered,
+                           alive = QPointer<QTcpSocket>(socket)](ApiResponse response) {
+        if (std::exchange(*answered, true))
+            return;
+        if (alive && alive->state() == QAbstractSocket::ConnectedState)
+            write(*held, response);
+    };
+    try {
+        start(reply);
+    } catch (const ServiceError& error) {
+        reply(errorResponse(error));
+    } catch (const std::exception& error) {
+        qCWarning(lcHttp) << "request failed:" << request.url().path() << error.what();
+        reply(ApiResponse::json(errorBody(QStringLiteral("server.internal_error"),
+                                          QStringLiteral("The request could not be completed.")),
+                                500));
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractHttpServer>
 
+#include <optional>
+
 namespace devservice {
 
 struct ServiceContext;
@@ -12,13 +14,12 @@ struct HubBatch;
 
 // Turns HTTP requests into routed calls: caps the body, authenticates signed
 // routes, runs writes in one transaction, hands the queued hub events on only
-// after commit, and answers every failure with the error body.
+// after commit, and answers every failure with the error body. Deferred
+// routes answer later, once what they wait for has come.
 class HttpServer : public QAbstractHttpServer {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
-
     HttpServer(Router& router, ServiceContext& context, std::function<void(HubBatch)> deliverEvents,
                QObject* parent = nullptr);
 
@@ -38,7 +39,10 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    ApiResponse dispatch(const QHttpServerRequest& request);
+    // The answer, or nothing when a deferred route has taken the request
+    // and set `start` to begin it with the reply.
+    std::optional<ApiResponse> dispatch(const QHttpServerRequest& request,
+                                        std::function<void(Router::Reply)>* start);
 
     Router& m_router;
     ServiceContext& m_context;

@@ -15,8 +15,15 @@ bool isPlaceholder(const QString& segment) {
 
 } // namespace
 
-void Router::add(HttpMethod method, const QString& pattern, Access access, Handler handler) {
-    m_routes.append({method, splitPath(pattern), access, std::move(handler)});
+void Router::add(HttpMethod method, const QString& pattern, Access access, Handler handler,
+                 qsizetype maxBodyBytes) {
+    m_routes.append({method, splitPath(pattern), access, std::move(handler), {}, maxBodyBytes});
+}
+
+void Router::addDeferred(HttpMethod method, const QString& pattern, Access access,
+                         DeferredHandler handler) {
+    m_routes.append(
+        {method, splitPath(pattern), access, {}, std::move(handler), defaultMaxBodyBytes});
 }
 
 Router::Match Router::match(HttpMethod method, const QString& path) const {
@@ -52,7 +59,9 @@ Router::Match Router::match(HttpMethod method, const QString& path) const {
             bestLiterals = literals;
             result.kind = Match::Kind::Found;
             result.access = route.access;
-            result.handler = &route.handler;
+            result.handler = route.handler ? &route.handler : nullptr;
+            result.deferred = route.deferred ? &route.deferred : nullptr;
+            result.maxBodyBytes = route.maxBodyBytes;
             result.params = std::move(params);
         }
     }

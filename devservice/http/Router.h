@@ -16,15 +16,29 @@ class Router {
 public:
     enum class Access { Public, Signed };
     using Handler = std::function<ApiResponse(const ApiRequest&)>;
+    // Answers once, later, from the event loop.
+    using Reply = std::function<void(ApiResponse)>;
+    // A handler that waits on something outside the service (a fetch)
+    // before it can answer. It runs outside any transaction and raises no
+    // hub events: it must not write. Refusals it finds at once it may
+    // still throw.
+    using DeferredHandler = std::function<void(const ApiRequest&, Reply)>;
+
+    static constexpr qsizetype defaultMaxBodyBytes = 1024 * 1024;
 
     struct Match {
         enum class Kind { Found, NoPath, NoMethod } kind = Kind::NoPath;
         Access access = Access::Signed;
         const Handler* handler = nullptr;
+        const DeferredHandler* deferred = nullptr;
+        qsizetype maxBodyBytes = defaultMaxBodyBytes;
         QHash<QString, QString> params;
     };
 
-    void add(HttpMethod method, const QString& pattern, Access access, Handler handler);
+    void add(HttpMethod method, const QString& pattern, Access access, Handler handler,
+             qsizetype maxBodyBytes = defaultMaxBodyBytes);
+    void addDeferred(HttpMethod method, const QString& pattern, Access access,
+                     DeferredHandler handler);
     void get(const QString& pattern, Handler handler) {
         add(HttpMethod::Get, pattern, Access::Signed, std::move(handler));
     }
@@ -49,6 +63,8 @@ private:
         QStringList segments;
         Access access;
         Handler handler;
+        DeferredHandler deferred;
+        qsizetype maxBodyBytes;
     };
     QList<Route> m_routes;
 };

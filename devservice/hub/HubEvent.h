@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -16,6 +17,9 @@ struct HubEvent {
     QString excludeUserId;
     QString visibleChannelId;
     QString recipientUserId;
+    // Payloads worded for particular readers (their own reactions marked);
+    // everyone else gets `payload`.
+    QHash<QString, QJsonObject> readerPayloads;
 };
 
 namespace groups {

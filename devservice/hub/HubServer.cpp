@@ -213,9 +213,11 @@ void HubServer::deliver(const HubBatch& batch) {
             targets.unite(m_groups.value(group));
         if (targets.isEmpty())
             continue;
-        // Encoded once, sent to every target.
+        // Encoded once, sent to every target; a reader's own wording once
+        // per reader.
         const QString frame =
             QString::fromUtf8(hubprotocol::invocation(event.target, QJsonArray{event.payload}));
+        QHash<QString, QString> readerFrames;
         const bool limited = !event.visibleChannelId.isEmpty();
         QSet<QString>* viewers = limited ? &m_canView[event.visibleChannelId] : nullptr;
         for (auto* connection : std::as_const(targets)) {
@@ -226,7 +228,16 @@ void HubServer::deliver(const HubBatch& batch) {
                 continue;
             if (limited && !canView(*viewers, event.visibleChannelId, userId))
                 continue;
-            connection->send(frame);
+            const auto own = event.readerPayloads.constFind(userId);
+            if (own == event.readerPayloads.constEnd()) {
+                connection->send(frame);
+                continue;
+            }
+            auto encoded = readerFrames.find(userId);
+            if (encoded == readerFrames.end())
+                encoded = readerFrames.insert(userId, QString::fromUtf8(hubprotocol::invocation(
+                                                          event.target, QJsonArray{*own})));
+            connection->send(*encoded);
         }
     }
     for (const auto& revocation : batch.revocations)

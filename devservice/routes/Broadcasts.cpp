@@ -14,12 +14,15 @@ void serverChanged(ServiceContext& ctx, const QString& serverId, const QString& 
 }
 
 void channel(ServiceContext& ctx, const QString& serverId, const QString& channelId,
-             const QString& target, const QJsonObject& payload, const QString& excludeUserId) {
+             const QString& target, const QJsonObject& payload, const QString& excludeUserId,
+             const QHash<QString, QJsonObject>& readerPayloads) {
     ctx.events.post({{groups::server(serverId), groups::channel(channelId)},
                      target,
                      payload,
                      excludeUserId,
-                     channelId});
+                     channelId,
+                     {},
+                     readerPayloads});
 }
 
 void aroundUser(ServiceContext& ctx, const QString& userId, const QString& target,

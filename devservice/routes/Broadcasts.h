@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,11 @@ void server(ServiceContext& ctx, const QString& serverId, const QString& target,
             const QJsonObject& payload);
 // Structure change of a server: the event named with payload { serverId }.
 void serverChanged(ServiceContext& ctx, const QString& serverId, const QString& target);
-// Everyone who can see the channel, in its server group or its own group.
+// Everyone who can see the channel, in its server group or its own group;
+// readers named in `readerPayloads` get their own wording.
 void channel(ServiceContext& ctx, const QString& serverId, const QString& channelId,
-             const QString& target, const QJsonObject& payload, const QString& excludeUserId = {});
+             const QString& target, const QJsonObject& payload, const QString& excludeUserId = {},
+             const QHash<QString, QJsonObject>& readerPayloads = {});
 // The user's own connections and everyone who shows them somewhere: who
 // shares a server, a friendship or a conversation with them.
 void aroundUser(ServiceContext& ctx, const QString& userId, const QString& target,

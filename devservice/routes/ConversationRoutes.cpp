@@ -8,6 +8,7 @@
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
 #include "devservice/routes/People.h"
+#include "devservice/routes/Reactions.h"
 #include "devservice/routes/Timeline.h"
 
 #include <QJsonArray>
@@ -17,10 +18,6 @@ namespace devservice {
 namespace {
 
 const QString invalid = QStringLiteral("conversations.request_invalid");
-constexpr qsizetype maxReportReason = 500;
-constexpr qsizetype maxEmojiLength = 32;
-// Different emoji on one message; more would be a wall, not a reaction.
-constexpr int maxDistinctReactions = 20;
 
 [[noreturn]] void conversationNotFound() {
     notFound(QStringLiteral("conversations.not_found"), QStringLiteral("Conversation not found."));
@@ -299,10 +296,11 @@ void requireCanWrite(ServiceContext& ctx, const ConversationRecord& c, const QSt
 ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto body = JsonBody::parse(request.body, timeline::invalid);
-    timeline::checkSendExtras(body);
+    const auto extras = timeline::sendExtras(body, false);
     MessageRecord message;
     message.id = newId();
     message.conversationId = c.id;
+    message.linkPreview = extras.linkPreview;
     message.authorId = request.userId;
     message.content = timeline::checkedContent(body);
     message.createdAt = nowIso();
@@ -323,10 +321,14 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
     if (message.authorId != request.userId)
         timeline::operationForbidden();
     const auto body = JsonBody::parse(request.body, timeline::invalid);
-    body.optionalBool("suppressLinkPreview");
+    const bool suppress = body.optionalBool("suppressLinkPreview").value_or(false);
     const QString content = timeline::checkedContent(body);
-    if (content != message.content) {
-        ctx.conversationMessages.edit(message.id, content, nowIso());
+    const bool dropPreview = suppress && message.linkPreview;
+    if (content != message.content || dropPreview) {
+        if (content != message.content)
+            ctx.conversationMessages.edit(message.id, content, nowIso());
+        if (dropPreview)
+            ctx.conversationMessages.setLinkPreview(message.id, std::nullopt);
         announceMessageToEach(ctx, c.id, message.id, QStringLiteral("ConversationMessageUpdated"));
         if (ctx.conversationMessages.isNewest(c.id, message.seq))
             broadcast::conversationUpdated(ctx, c.id);
@@ -350,90 +352,36 @@ ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
     return ApiResponse::noContent();
 }
 
-// The one emoji a reaction request names. Custom emoji belong to servers'
-// emoji lists, which this service does not keep.
-QString reactionEmoji(const QString& unicode, const QString& custom, bool customGiven) {
-    if (customGiven || !custom.isEmpty())
-        badRequest(timeline::invalid, QStringLiteral("Custom emoji are not available here."),
-                   QJsonObject{{"field", "customEmojiId"}});
-    const QString emoji = unicode.trimmed();
-    const bool blank = std::any_of(emoji.cbegin(), emoji.cend(), [](QChar c) {
-        return c.isSpace() || c.category() == QChar::Other_Control;
-    });
-    if (emoji.isEmpty() || emoji.size() > maxEmojiLength || blank)
-        badRequest(timeline::invalid, QStringLiteral("Name one emoji to react with."),
-                   QJsonObject{{"field", "unicodeEmoji"}});
-    return emoji;
-}
-
-QString reactionFromBody(const ApiRequest& request) {
-    const auto body = JsonBody::parse(request.body, timeline::invalid);
-    return reactionEmoji(body.optionalString("unicodeEmoji").value_or(QString()),
-                         body.optionalString("customEmojiId").value_or(QString()),
-                         body.has("customEmojiId") && !body.isNull("customEmojiId"));
-}
-
-QJsonObject reactionsAnswer(ServiceContext& ctx, const QString& messageId,
-                            const QString& readerId) {
-    QJsonArray reactions;
-    for (const auto& r : ctx.conversationMessages.reactions(messageId, readerId))
-        reactions.append(r.toJson());
-    return {{"messageId", messageId}, {"reactions", reactions}};
-}
-
 ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const QString emoji = reactionFromBody(request);
-    const bool known = std::any_of(message.reactions.cbegin(), message.reactions.cend(),
-                                   [&emoji](const auto& r) { return r.emoji == emoji; });
-    if (!known && ctx.conversationMessages.distinctReactions(message.id) >= maxDistinctReactions)
-        badRequest(QStringLiteral("messages.reaction_limit_exceeded"),
-                   QStringLiteral("This message has as many different reactions as it can take."),
-                   QJsonObject{{"max", maxDistinctReactions}});
+    const QString emoji = reactions::emojiFromBody(request);
+    reactions::requireRoom(ctx.conversationMessages, message, emoji);
     ctx.conversationMessages.addReaction(message.id, request.userId, emoji);
     announceReactions(ctx, c.id, message.id);
-    return ApiResponse::json(reactionsAnswer(ctx, message.id, request.userId));
+    return ApiResponse::json(
+        reactions::answer(ctx.conversationMessages, message.id, request.userId));
 }
 
 ApiResponse unreact(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const QString emoji = reactionFromBody(request);
+    const QString emoji = reactions::emojiFromBody(request);
     ctx.conversationMessages.removeReaction(message.id, request.userId, emoji);
     announceReactions(ctx, c.id, message.id);
-    return ApiResponse::json(reactionsAnswer(ctx, message.id, request.userId));
+    return ApiResponse::json(
+        reactions::answer(ctx.conversationMessages, message.id, request.userId));
 }
 
 ApiResponse reactionDetails(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const QString unicode = request.queryValue("unicodeEmoji");
-    const QString custom = request.queryValue("customEmojiId");
-    const QString emoji = unicode.isEmpty() && custom.isEmpty()
-                              ? QString()
-                              : reactionEmoji(unicode, custom, !custom.isEmpty());
-    QJsonArray groups;
-    for (const auto& [key, userIds] : ctx.conversationMessages.reactors(message.id, emoji)) {
-        QJsonArray users;
-        for (const auto& id : userIds) {
-            const auto user = ctx.users.byId(id);
-            if (!user)
-                continue;
-            auto entry = people::card(*user);
-            entry.insert("isCurrentUser", id == request.userId);
-            users.append(entry);
-        }
-        groups.append(QJsonObject{{"key", key},
-                                  {"kind", "unicode"},
-                                  {"unicodeEmoji", key},
-                                  {"customEmoji", QJsonValue(QJsonValue::Null)},
-                                  {"users", users}});
-    }
-    return ApiResponse::json(QJsonObject{{"messageId", message.id}, {"reactions", groups}});
+    return ApiResponse::json(reactions::details(ctx, ctx.conversationMessages, message.id,
+                                                reactions::emojiFromQuery(request),
+                                                request.userId));
 }
 
 ApiResponse clearReactions(ServiceContext& ctx, const ApiRequest& request) {
@@ -448,19 +396,7 @@ ApiResponse report(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const auto body = JsonBody::parse(request.body, timeline::invalid);
-    const QString reason = body.optionalString("reason").value_or(QString()).trimmed();
-    if (message.authorId == request.userId)
-        badRequest(QStringLiteral("messages.self_report_forbidden"),
-                   QStringLiteral("You cannot report your own message."));
-    if (reason.size() > maxReportReason)
-        badRequest(QStringLiteral("messages.report_reason_too_long"),
-                   QStringLiteral("The report reason must be 500 characters or fewer."),
-                   QJsonObject{{"maxLength", maxReportReason}});
-    if (ctx.conversationMessages.reported(message.id, request.userId))
-        conflict(QStringLiteral("messages.report_already_exists"),
-                 QStringLiteral("You have already reported this message."));
-    ctx.conversationMessages.report(message.id, request.userId, reason);
+    timeline::report(ctx.conversationMessages, message, request);
     return ApiResponse::noContent();
 }
 

@@ -7,7 +7,9 @@
 #include "devservice/http/JsonBody.h"
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
+#include "devservice/routes/AttachmentRoutes.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/Reactions.h"
 #include "devservice/routes/RouteHelpers.h"
 #include "devservice/routes/Timeline.h"
 
@@ -57,16 +59,18 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
         forbidden(QStringLiteral("messages.send_blocked"),
                   QStringLiteral("You cannot send messages right now."));
     const auto body = JsonBody::parse(request.body, invalid);
-    timeline::checkSendExtras(body);
+    const auto extras = timeline::sendExtras(body, true);
 
     MessageRecord message;
     message.id = newId();
     message.channelId = channel.id;
     message.authorId = request.userId;
-    message.content = timeline::checkedContent(body);
+    message.content = timeline::checkedContent(body, !extras.attachments.isEmpty());
     message.createdAt = nowIso();
+    message.linkPreview = extras.linkPreview;
     message.replyToId = timeline::replyTarget(ctx.messages, channel.id, body);
-    return ApiResponse::json(publishMessage(ctx, channel, message), 201);
+    const auto files = attachments::claim(ctx, channel, request.userId, extras.attachments);
+    return ApiResponse::json(publishMessage(ctx, channel, message, files), 201);
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
@@ -77,8 +81,9 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
     if (message.authorId != request.userId)
         operationForbidden();
     const auto body = JsonBody::parse(request.body, invalid);
-    body.optionalBool("suppressLinkPreview");
-    const QString content = timeline::checkedContent(body);
+    const bool suppress = body.optionalBool("suppressLinkPreview").value_or(false);
+    // A message with files may have its text emptied.
+    const QString content = timeline::checkedContent(body, !message.attachments.isEmpty());
     if (content != message.content) {
         ctx.messages.edit(message.id, content, nowIso());
         auto updated = message;
@@ -86,9 +91,10 @@ ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {
         ctx.messages.clearMentions(message.id);
         recordMentions(ctx, updated, channel.serverId);
     }
-    const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
-    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageUpdated"), stored);
-    return ApiResponse::json(stored);
+    if (suppress && message.linkPreview)
+        ctx.messages.setLinkPreview(message.id, std::nullopt);
+    announceMessage(ctx, channel, QStringLiteral("MessageUpdated"), message.id);
+    return ApiResponse::json(ctx.messages.byId(channel.id, message.id, request.userId)->toJson());
 }
 
 ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
@@ -124,13 +130,47 @@ ApiResponse putReadState(ServiceContext& ctx, const ApiRequest& request) {
 
 } // namespace
 
-QJsonObject publishMessage(ServiceContext& ctx, const ChannelRecord& channel,
-                           MessageRecord message) {
+QJsonObject publishMessage(ServiceContext& ctx, const ChannelRecord& channel, MessageRecord message,
+                           const QList<AttachmentRecord>& attachments) {
     ctx.messages.insert(message);
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        ctx.messages.addAttachment(message.id, attachments.at(i), int(i));
+        ctx.uploads.markUsed(attachments.at(i).objectKey, message.id);
+    }
     recordMentions(ctx, message, channel.serverId);
     const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
     broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"), stored);
     return stored;
+}
+
+void announceMessage(ServiceContext& ctx, const ChannelRecord& channel, const QString& target,
+                     const QString& messageId) {
+    const auto message = ctx.messages.byId(channel.id, messageId);
+    if (!message)
+        return;
+    const QJsonObject everyone = message->toJson();
+    QHash<QString, QJsonObject> own;
+    const auto views = reactions::views(ctx.messages, messageId);
+    for (auto it = views.byReader.cbegin(); it != views.byReader.cend(); ++it) {
+        QJsonObject json = everyone;
+        json.insert("reactions", it.value());
+        own.insert(it.key(), json);
+    }
+    broadcast::channel(ctx, channel.serverId, channel.id, target, everyone, {}, own);
+}
+
+void announceReactions(ServiceContext& ctx, const ChannelRecord& channel,
+                       const QString& messageId) {
+    const auto views = reactions::views(ctx.messages, messageId);
+    const auto payload = [&](const QJsonArray& list) {
+        return QJsonObject{
+            {"channelId", channel.id}, {"messageId", messageId}, {"reactions", list}};
+    };
+    QHash<QString, QJsonObject> own;
+    for (auto it = views.byReader.cbegin(); it != views.byReader.cend(); ++it)
+        own.insert(it.key(), payload(it.value()));
+    broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("MessageReactionUpdated"),
+                       payload(views.everyone), {}, own);
 }
 
 void registerMessageRoutes(Router& router, ServiceContext& ctx) {

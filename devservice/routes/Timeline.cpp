@@ -6,6 +6,10 @@
 #include "devservice/routes/RouteHelpers.h"
 #include "devservice/store/MessageStore.h"
 
+#include <QUrl>
+
+#include <algorithm>
+
 namespace devservice::timeline {
 
 void messageNotFound() {
@@ -17,6 +21,13 @@ void operationForbidden() {
               QStringLiteral("You do not have permission for this action."));
 }
 
+void requirePermission(const QSet<QString>& held, const QString& permission) {
+    if (!held.contains(permission))
+        forbidden(QStringLiteral("messages.operation_forbidden"),
+                  QStringLiteral("You do not have permission for this action."),
+                  QJsonObject{{"permission", permission}});
+}
+
 QJsonArray toArray(const QList<MessageRecord>& messages) {
     QJsonArray list;
     for (const auto& m : messages)
@@ -24,12 +35,15 @@ QJsonArray toArray(const QList<MessageRecord>& messages) {
     return list;
 }
 
-QString checkedContent(const JsonBody& body) {
-    if (!body.has("content") || !body.object().value("content").isString())
+QString checkedContent(const JsonBody& body, bool mayBeEmpty) {
+    const QJsonValue value = body.object().value("content");
+    if (mayBeEmpty && (value.isUndefined() || value.isNull()))
+        return {};
+    if (!value.isString())
         badRequest(QStringLiteral("messages.content_required"),
                    QStringLiteral("A message needs content."));
-    const QString content = body.string("content").trimmed();
-    if (content.isEmpty())
+    const QString content = value.toString().trimmed();
+    if (content.isEmpty() && !mayBeEmpty)
         badRequest(QStringLiteral("messages.content_required"),
                    QStringLiteral("A message needs content."));
     if (content.size() > maxContent)
@@ -39,14 +53,124 @@ QString checkedContent(const JsonBody& body) {
     return content;
 }
 
-void checkSendExtras(const JsonBody& body) {
-    if (body.has("attachments") && !body.array("attachments").isEmpty())
-        badRequest(QStringLiteral("messages.attachment_upload_invalid"),
-                   QStringLiteral("Attachments are not available on this service yet."));
-    body.optionalBool("suppressLinkPreview");
-    if (body.has("linkPreview") && !body.isNull("linkPreview") &&
-        !body.object().value("linkPreview").isObject())
-        body.invalid(QStringLiteral("linkPreview"));
+namespace {
+
+[[noreturn]] void previewInvalid(const QString& field) {
+    badRequest(invalid, QStringLiteral("The link preview is invalid."),
+               QJsonObject{{"field", QStringLiteral("linkPreview.") + field}});
+}
+
+bool hasControl(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\n') &&
+               c != QLatin1Char('\t');
+    });
+}
+
+bool isWebAddress(const QString& text) {
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
+        return false;
+    const QUrl url(text);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+} // namespace
+
+QJsonObject checkedLinkPreview(const QJsonValue& value) {
+    if (!value.isObject())
+        previewInvalid(QStringLiteral("url"));
+    const QJsonObject given = value.toObject();
+    struct Field {
+        const char* name;
+        qsizetype maxLength;
+        bool address;
+        bool required;
+    };
+    static const Field fields[] = {{"url", 2048, true, true},
+                                   {"siteName", 200, false, false},
+                                   {"title", 300, false, false},
+                                   {"description", 1000, false, false},
+                                   {"imageUrl", 2048, true, false}};
+    QJsonObject preview;
+    for (const auto& field : fields) {
+        const QString name = QString::fromLatin1(field.name);
+        const QJsonValue v = given.value(name);
+        if ((v.isUndefined() || v.isNull()) && !field.required) {
+            preview.insert(name, QJsonValue::Null);
+            continue;
+        }
+        if (!v.isString())
+            previewInvalid(name);
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty() && !field.required) {
+            preview.insert(name, QJsonValue::Null);
+            continue;
+        }
+        if (text.isEmpty() || text.size() > field.maxLength || hasControl(text) ||
+            (field.address && !isWebAddress(text)))
+            previewInvalid(name);
+        preview.insert(name, text);
+    }
+    return preview;
+}
+
+QString checkedFileName(const QString& raw) {
+    const QString name = raw.trimmed();
+    const bool odd = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+               c == QLatin1Char('/') || c == QLatin1Char('\\');
+    });
+    if (name.isEmpty() || name.size() > 255 || odd || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        badRequest(QStringLiteral("messages.attachment_file_name_invalid"),
+                   QStringLiteral("The file name is invalid."), QJsonObject{{"maxLength", 255}});
+    return name;
+}
+
+SendExtras sendExtras(const JsonBody& body, bool attachmentsAllowed) {
+    SendExtras extras;
+    const QJsonValue list = body.object().value("attachments");
+    if (!list.isUndefined() && !list.isNull()) {
+        if (!list.isArray())
+            body.invalid(QStringLiteral("attachments"));
+        const QJsonArray items = list.toArray();
+        if (!items.isEmpty() && !attachmentsAllowed)
+            badRequest(QStringLiteral("messages.attachment_upload_invalid"),
+                       QStringLiteral("Files cannot be sent here."));
+        if (items.size() > maxAttachments)
+            badRequest(QStringLiteral("messages.attachment_limit_exceeded"),
+                       QStringLiteral("A message carries at most %1 files.").arg(maxAttachments),
+                       QJsonObject{{"maxAttachments", maxAttachments}});
+        for (const auto& item : items) {
+            const QJsonObject entry = item.toObject();
+            if (!item.isObject() || !entry.value("objectKey").isString())
+                body.invalid(QStringLiteral("attachments"));
+            const QJsonValue name = entry.value("fileName");
+            if (!name.isUndefined() && !name.isNull() && !name.isString())
+                body.invalid(QStringLiteral("attachments"));
+            AttachmentClaim claim{entry.value("objectKey").toString(), {}};
+            if (name.isString())
+                claim.fileName = checkedFileName(name.toString());
+            const bool twice = std::any_of(
+                extras.attachments.cbegin(), extras.attachments.cend(),
+                [&claim](const auto& other) { return other.objectKey == claim.objectKey; });
+            if (twice)
+                badRequest(QStringLiteral("messages.attachment_duplicate"),
+                           QStringLiteral("The same file cannot be attached more than once."));
+            extras.attachments.append(claim);
+        }
+    }
+    const bool suppressed = body.optionalBool("suppressLinkPreview").value_or(false);
+    const QJsonValue preview = body.object().value("linkPreview");
+    if (!preview.isUndefined() && !preview.isNull()) {
+        // Checked even when suppressed: a malformed request is refused as one.
+        auto checked = checkedLinkPreview(preview);
+        if (!suppressed)
+            extras.linkPreview = std::move(checked);
+    }
+    return extras;
 }
 
 QString replyTarget(MessageStore& store, const QString& timelineId, const JsonBody& body) {
@@ -101,6 +225,22 @@ QJsonObject context(MessageStore& store, const QString& timelineId, const ApiReq
             {"hasOlder", store.hasBefore(timelineId, messages.first().seq)},
             {"hasNewer", newer.size() > after},
             {"messageId", anchor->id}};
+}
+
+void report(MessageStore& store, const MessageRecord& message, const ApiRequest& request) {
+    const auto body = JsonBody::parse(request.body, invalid);
+    const QString reason = body.optionalString("reason").value_or(QString()).trimmed();
+    if (message.authorId == request.userId)
+        badRequest(QStringLiteral("messages.self_report_forbidden"),
+                   QStringLiteral("You cannot report your own message."));
+    if (reason.size() > maxReportReason)
+        badRequest(QStringLiteral("messages.report_reason_too_long"),
+                   QStringLiteral("The report reason must be 500 characters or fewer."),
+                   QJsonObject{{"maxLength", maxReportReason}});
+    if (store.reported(message.id, request.userId))
+        conflict(QStringLiteral("messages.report_already_exists"),
+                 QStringLiteral("You have already reported this message."));
+    store.report(message.id, request.userId, reason);
 }
 
 } // namespace devservice::timeline

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace devservice {
 
 namespace {
@@ -163,6 +165,109 @@ void addHelperBot(ServiceContext& ctx, const QString& serverId) {
     }
 }
 
+const auto extrasMark = QStringLiteral("demo-studio-extras");
+
+// A sign-in screen mock-up (160 × 100, indexed PNG).
+const QByteArray mockupPng = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d49484452000000a00000006408030000003668cbbd0000000f504c5445f4f1ea2c"
+    "3e50ffffff3498dbbdc3c769e415de000000674944415478daedd7c10980400c45c198b5ff9a6d40d8040483ce"
+    "54f02e21fc38860b81020516037343a040572c50a0c0fb4000807fc8870914d80f3c4b040a74c502bf1a086093"
+    "f82402276f1281021d89409b0400fa5691408102050a142850e0cc400080d75d6f882221b50269400000000049"
+    "454e44ae426082");
+
+const char checklist[] = "Release checklist\n"
+                         "\n"
+                         "[x] Bump the version\n"
+                         "[x] Update the release notes\n"
+                         "[ ] Smoke-test sign-in, voice and uploads\n"
+                         "[ ] Tag the build and announce it in #releases\n";
+
+bool marked(ServiceContext& ctx, const QString& name) {
+    return ctx.db.selectOne(QStringLiteral("SELECT 1 FROM seed_marks WHERE name = ?"), {name})
+        .has_value();
+}
+
+void mark(ServiceContext& ctx, const QString& name) {
+    ctx.db.exec(QStringLiteral("INSERT INTO seed_marks (name, created_at) VALUES (?, ?)"),
+                {name, nowIso()});
+}
+
+// A message with one stored file, as an upload and a send would leave it.
+void postWithFile(ServiceContext& ctx, const ChannelRecord& channel, const UserRecord& author,
+                  const QString& text, const QString& fileName, const QString& contentType,
+                  const QByteArray& bytes, const QDateTime& at) {
+    const QString key = newId();
+    if (!ctx.storage.write(key, bytes))
+        return;
+    UploadRecord upload;
+    upload.objectKey = key;
+    upload.uploaderId = author.id;
+    upload.channelId = channel.id;
+    upload.fileName = fileName;
+    upload.contentType = contentType;
+    upload.maxBytes = bytes.size();
+    upload.createdAt = isoTime(at);
+    upload.expiresAt = isoTime(at);
+    ctx.uploads.create(upload);
+    ctx.uploads.markStored(key, bytes.size(), isoTime(at));
+    MessageRecord m;
+    m.id = newId();
+    m.channelId = channel.id;
+    m.authorId = author.id;
+    m.content = text;
+    m.createdAt = isoTime(at);
+    ctx.messages.insert(m);
+    AttachmentRecord a;
+    a.id = newId();
+    a.objectKey = key;
+    a.fileName = fileName;
+    a.contentType = contentType;
+    a.sizeBytes = bytes.size();
+    a.isImage = isInlineImageType(contentType);
+    ctx.messages.addAttachment(m.id, a, 0);
+    ctx.uploads.markUsed(key, m.id);
+    ctx.messages.setPinned(m.id, isoTime(at.addSecs(60)));
+}
+
+// Pins, reactions and two files in the studio, as a lived-in server has
+// them. `users` are the five demo people in their usual order.
+void addStudioExtras(ServiceContext& ctx, const QString& studioId, const QList<UserRecord>& users) {
+    ChannelRecord general, design, releases;
+    for (const auto& channel : ctx.channels.channels(studioId)) {
+        if (channel.name == QLatin1String("general"))
+            general = channel;
+        else if (channel.name == QLatin1String("design"))
+            design = channel;
+        else if (channel.name == QLatin1String("releases"))
+            releases = channel;
+    }
+    if (!general.id.isEmpty()) {
+        const auto recent = ctx.messages.page(general.id, 0, 40);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const qsizetype at : {qsizetype(2), qsizetype(20)}) {
+            if (at < recent.size())
+                ctx.messages.setPinned(recent.at(at).id, isoTime(now.addSecs(-3600 + at)));
+        }
+        static const char* const emoji[] = {"👍", "🎉", "❤️", "😄"};
+        for (qsizetype i = std::max<qsizetype>(0, recent.size() - 8); i < recent.size(); ++i) {
+            for (qsizetype u = 0; u < users.size(); ++u) {
+                if ((i + u) % 3 == 0)
+                    ctx.messages.addReaction(recent.at(i).id, users.at(u).id,
+                                             QString::fromUtf8(emoji[(i + u) % std::size(emoji)]));
+            }
+        }
+    }
+    const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-1800);
+    if (!design.id.isEmpty() && users.size() > 1)
+        postWithFile(ctx, design, users.at(1), QStringLiteral("Mock-up for the new sign-in screen"),
+                     QStringLiteral("sign-in-mockup.png"), QStringLiteral("image/png"), mockupPng,
+                     at);
+    if (!releases.id.isEmpty() && users.size() > 2)
+        postWithFile(ctx, releases, users.at(2), QStringLiteral("Checklist for this week's build"),
+                     QStringLiteral("release-checklist.txt"), QStringLiteral("text/plain"),
+                     QByteArray(checklist), at.addSecs(300));
+}
+
 } // namespace
 
 QList<DemoAccount> seedDemo(ServiceContext& ctx) {
@@ -194,6 +299,16 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
             !ctx.conversations.directBetween(users.at(0).id, users.at(1).id)) {
             Transaction tx(ctx.db);
             addSocial(ctx, users);
+            tx.commit();
+        }
+        // And studios from before pins, reactions and files get a few.
+        if (users.size() == accounts.size() && !marked(ctx, extrasMark)) {
+            Transaction tx(ctx.db);
+            for (const auto& server : servers) {
+                if (server.ownerId == founder->id && server.name == studioName)
+                    addStudioExtras(ctx, server.id, users);
+            }
+            mark(ctx, extrasMark);
             tx.commit();
         }
         return accounts;
@@ -261,6 +376,8 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
     }
     addHelperBot(ctx, studio.id);
     addSocial(ctx, users);
+    addStudioExtras(ctx, studio.id, users);
+    mark(ctx, extrasMark);
     tx.commit();
     ctx.welcomeServerIds = {studio.id, guild.id};
     return accounts;

@@ -11,10 +11,10 @@ namespace devservice {
 class Database;
 
 // Messages of one kind of timeline, newest by insertion sequence: channel
-// messages (with their mentions) or conversation messages (with their
-// reactions). Every method takes the timeline's id (a channel's or a
-// conversation's); reads that take a reader fill in the reactions as that
-// reader sees them.
+// messages (with mentions, attachments, pins and search) or conversation
+// messages. Both kinds have reactions, reports and link previews. Every
+// method takes the timeline's id (a channel's or a conversation's); reads
+// that take a reader fill in the reactions as that reader sees them.
 class MessageStore {
 public:
     enum class Kind { Channel, Conversation };
@@ -22,6 +22,9 @@ public:
     MessageStore(Database& db, Kind kind);
 
     Kind kind() const { return m_kind; }
+    // Where stored objects are addressed, e.g. "http://127.0.0.1:5080/storage/objects/".
+    void setObjectUrlBase(const QString& base) { m_objectUrlBase = base; }
+
     void insert(MessageRecord& message);
     std::optional<MessageRecord> byId(const QString& timelineId, const QString& id,
                                       const QString& readerId = {});
@@ -33,14 +36,18 @@ public:
     bool hasBefore(const QString& timelineId, qint64 seq);
     bool isNewest(const QString& timelineId, qint64 seq);
     void edit(const QString& id, const QString& content, const QString& editedAt);
+    void setLinkPreview(const QString& id, const std::optional<QJsonObject>& preview);
+    // Drops the text and everything hanging on the message: mentions,
+    // reactions, attachments, the pin and the preview.
     void softDelete(const QString& id);
     void clearMentions(const QString& messageId);
     void addMention(const QString& messageId, const QString& kind, const QString& targetId);
 
-    // Reactions (conversation timelines). Adding one twice, or removing one
-    // that is not there, changes nothing.
+    // Reactions. Adding one twice, or removing one that is not there,
+    // changes nothing.
     void addReaction(const QString& messageId, const QString& userId, const QString& emoji);
     void removeReaction(const QString& messageId, const QString& userId, const QString& emoji);
+    void clearReactions(const QString& messageId);
     QList<ReactionRecord> reactions(const QString& messageId, const QString& readerId);
     // Who reacted with each emoji (every emoji when `emoji` is empty), in the
     // order the reactions came; user ids by emoji.
@@ -50,15 +57,36 @@ public:
     void report(const QString& messageId, const QString& reporterId, const QString& reason);
     bool reported(const QString& messageId, const QString& reporterId);
 
+    // Pins (channel timelines): `pinnedAt` empty unpins.
+    void setPinned(const QString& id, const QString& pinnedAt);
+    // The pinned live messages, the latest pin first.
+    QList<MessageRecord> pinned(const QString& timelineId, int limit, const QString& readerId);
+    int pinnedCount(const QString& timelineId);
+
+    // Live messages whose text holds every one of the folded `words`,
+    // newest first, before `beforeSeq` (0: from the newest), by one author
+    // when `authorId` is set.
+    QList<MessageRecord> search(const QString& timelineId, const QStringList& words,
+                                const QString& authorId, qint64 beforeSeq, int limit,
+                                const QString& readerId);
+
+    // Attachments (channel timelines), in their order on the message.
+    void addAttachment(const QString& messageId, const AttachmentRecord& attachment, int position);
+    std::optional<AttachmentRecord> attachment(const QString& messageId,
+                                               const QString& attachmentId);
+    // The attachment that holds a stored object, while its message lives.
+    std::optional<AttachmentRecord> attachmentByKey(const QString& objectKey);
+
 private:
     QList<MessageRecord> load(const QString& where, const QVariantList& binds,
                               const QString& readerId);
-    void attachReactions(QList<MessageRecord>& messages, const QString& timelineId,
-                         const QString& readerId);
+    void attachReactions(QList<MessageRecord>& messages, const QString& readerId);
+    void attachFiles(QList<MessageRecord>& messages);
+    AttachmentRecord attachmentFrom(const QVariantList& row) const;
 
     Database& m_db;
     Kind m_kind;
-    QString m_table, m_key, m_select;
+    QString m_table, m_key, m_reactions, m_reports, m_select, m_objectUrlBase;
 };
 
 } // namespace devservice

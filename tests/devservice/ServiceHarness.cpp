@@ -2,6 +2,7 @@
 
 #include "devservice/core/ServiceContext.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -10,11 +11,13 @@ ServiceHarness::ServiceHarness() = default;
 
 ServiceHarness::~ServiceHarness() = default;
 
-bool ServiceHarness::start() {
+bool ServiceHarness::start(const std::function<void(devservice::ServiceOptions&)>& adjust) {
     devservice::ServiceOptions options;
     options.port = 0;
     options.dataDir = m_dir.path();
     options.fastHashing = true;
+    if (adjust)
+        adjust(options);
     m_service = std::make_unique<devservice::DevService>(options);
     QString error;
     const bool ok = m_service->start(&error);
@@ -80,6 +83,57 @@ ServiceHarness::Account ServiceHarness::signUp(const QString& username) {
     const auto object = reply.object();
     return {object.value("user").toObject().value("id").toString(), username,
             object.value("accessToken").toString(), object.value("refreshToken").toString()};
+}
+
+ServiceHarness::RawReply ServiceHarness::fetch(const QByteArray& method, const QUrl& url,
+                                               const QByteArray& body,
+                                               const QByteArray& contentType) {
+    QNetworkRequest request(url);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(15000);
+    RawReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        out.headers.insert(name.toLower(), value);
+    reply->deleteLater();
+    return out;
+}
+
+ServiceHarness::RawReply ServiceHarness::postForm(const QUrl& url, const QJsonObject& fields,
+                                                  const QString& fileName,
+                                                  const QByteArray& bytes) {
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"" + it.key().toUtf8() + "\"");
+        part.setBody(it.value().toString().toUtf8());
+        form->append(part);
+    }
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   "form-data; name=\"file\"; filename=\"" + fileName.toUtf8() + "\"");
+    const QString type = fields.value("Content-Type").toString();
+    if (!type.isEmpty())
+        file.setHeader(QNetworkRequest::ContentTypeHeader, type.toUtf8());
+    file.setBody(bytes);
+    form->append(file);
+    QNetworkRequest request(url);
+    QNetworkReply* reply = m_network.post(request, form);
+    form->setParent(reply);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(15000);
+    RawReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    reply->deleteLater();
+    return out;
 }
 
 void ServiceHarness::addMember(const QString& serverId, const QString& userId) {

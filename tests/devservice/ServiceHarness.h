@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Runs the real service in-process on a free loopback port with a temporary
@@ -22,11 +23,19 @@ public:
     struct Account {
         QString id, username, accessToken, refreshToken;
     };
+    // An answer read as bytes, with its headers (names in lower case).
+    struct RawReply {
+        int status = 0;
+        QByteArray body;
+        QHash<QByteArray, QByteArray> headers;
+    };
 
     ServiceHarness();
     ~ServiceHarness();
 
-    bool start();
+    // `adjust` may change the options (beyond a free port, a temporary
+    // folder and fast hashing) before the service starts.
+    bool start(const std::function<void(devservice::ServiceOptions&)>& adjust = {});
     void stop();
     bool restart();
     devservice::DevService& service() { return *m_service; }
@@ -38,6 +47,14 @@ public:
     Reply callRaw(const QByteArray& method, const QString& path, const QByteArray& body,
                   const QString& token = {});
     Account signUp(const QString& username);
+    // Any address, answered as bytes.
+    RawReply fetch(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
+                   const QByteArray& contentType = {});
+    // Posts a multipart form the way the desktop host sends an upload
+    // session's form: every field as a text part, then the file as `file`
+    // with the fields' content type.
+    RawReply postForm(const QUrl& url, const QJsonObject& fields, const QString& fileName,
+                      const QByteArray& bytes);
     // Adds a user to a server directly, as the invite flow would.
     void addMember(const QString& serverId, const QString& userId);
     // A fingerprint of every table's row count and of the rows that refused

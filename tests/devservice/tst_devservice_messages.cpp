@@ -178,7 +178,7 @@ private Q_SLOTS:
             << QByteArray("POST") << "/messages"
             << QByteArray("{\"content\": \"x\", \"replyToMessageId\": \"nope\"}") << 404
             << "messages.reply_target_not_found";
-        QTest::newRow("attachments unsupported")
+        QTest::newRow("unknown attachment")
             << QByteArray("POST") << "/messages"
             << QByteArray("{\"content\": \"x\", \"attachments\": [{\"objectKey\": \"k\"}]}") << 400
             << "messages.attachment_upload_invalid";
