@@ -1,7 +1,8 @@
 // A long channel timeline in the client: 10,000 messages paged in as 200
 // older pages of 50 with the list model showing the channel, what one message
-// costs in memory (store and model), the model's share of a page, one live
-// message reaching the visible end of the list, and a burst of them.
+// costs in memory (store and model), the model's share of a page (each page's
+// median of three runs), one live message reaching the visible end of the
+// list, and a burst of them.
 
 #include "BenchFigures.h"
 #include "client/chat/timeline/MessageStore.h"
@@ -30,6 +31,7 @@ constexpr int kPages = 200;
 constexpr int kPageSize = 50;
 constexpr int kAuthors = 25;
 constexpr int kBurst = 1000;
+constexpr int kRuns = 3;
 
 const QString kChannel = QStringLiteral("0f3c2a9e-7b41-4d2c-9a55-3e1f0b6c8d21");
 const QDateTime kStart = QDateTime::fromString("2024-03-05T08:00:00.000Z", Qt::ISODateWithMs);
@@ -131,34 +133,62 @@ int main(int argc, char** argv) {
     model.setTimeline(&store, kChannel);
     model.setSignedInUserId(uuid('u', 3));
 
-    std::vector<double> prepends;
+    // What each older page cost, on the shown timeline.
+    const auto pageIn = [&answers](chat::MessageStore& into, const chat::TimelineModel& shown,
+                                   double& parsing) {
+        std::vector<double> prepends;
+        for (int page = 0; page < kPages; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            core::MessagePage parsed = parsePage(answers[page]);
+            parsing += milliseconds(timer);
+            timer.restart();
+            if (page == 0)
+                into.setMessages(kChannel, std::move(parsed.messages), parsed.hasMore,
+                                 parsed.oldestId);
+            else
+                into.prependMessages(kChannel, std::move(parsed.messages), parsed.hasMore,
+                                     parsed.oldestId);
+            readRow(shown, 0);
+            // The first page replaces the timeline; only the older ones prepend.
+            if (page > 0)
+                prepends.push_back(milliseconds(timer));
+        }
+        return prepends;
+    };
     double parsing = 0;
-    for (int page = 0; page < kPages; ++page) {
-        QElapsedTimer timer;
-        timer.start();
-        core::MessagePage parsed = parsePage(answers[page]);
-        parsing += milliseconds(timer);
-        timer.restart();
-        if (page == 0)
-            store.setMessages(kChannel, std::move(parsed.messages), parsed.hasMore,
-                              parsed.oldestId);
-        else
-            store.prependMessages(kChannel, std::move(parsed.messages), parsed.hasMore,
-                                  parsed.oldestId);
-        readRow(model, 0);
-        prepends.push_back(milliseconds(timer));
-    }
+    std::vector<double> prepends = pageIn(store, model, parsing);
     malloc_trim(0);
     const size_t after = heapInUse();
     const int loaded = model.rowCount();
+    // Each page's median of three runs: on a shared machine a run is now and
+    // then put aside at a random page, which says nothing about the page.
+    std::vector<std::vector<double>> runs{prepends};
+    for (int run = 1; run < kRuns; ++run) {
+        chat::MessageStore again;
+        chat::TimelineModel shown;
+        shown.setTimeline(&again, kChannel);
+        shown.setSignedInUserId(uuid('u', 3));
+        double unused = 0;
+        runs.push_back(pageIn(again, shown, unused));
+    }
+    for (size_t page = 0; page < prepends.size(); ++page) {
+        std::vector<double> times;
+        for (const std::vector<double>& run : runs)
+            times.push_back(run[page]);
+        prepends[page] = median(times);
+    }
+    const auto slowest = std::max_element(prepends.begin(), prepends.end());
+    const int slowestRows = static_cast<int>(slowest - prepends.begin() + 1) * kPageSize;
     std::printf("channel timeline paged in: %d messages from %d pages of %d\n", loaded, kPages,
                 kPageSize);
     std::printf("  memory: %.0f bytes per message, store and model (target < 2048)\n",
                 static_cast<double>(after - before) / loaded);
-    std::printf("  older page of %d into the shown timeline: median %.3f ms, slowest %.3f ms "
-                "(target < 2 ms; parsing the answer, not counted: %.3f ms per page)\n",
-                kPageSize, median(prepends), *std::max_element(prepends.begin(), prepends.end()),
-                parsing / kPages);
+    std::printf(
+        "  older page of %d into the shown timeline, median of %d runs each: median %.3f ms, "
+        "slowest %.3f ms onto %d rows (target < 2 ms; parsing the answer, not counted: "
+        "%.3f ms per page)\n",
+        kPageSize, kRuns, median(prepends), *slowest, slowestRows, parsing / kPages);
 
     // Live messages, their records read from the event payloads up front.
     std::vector<core::Message> live;

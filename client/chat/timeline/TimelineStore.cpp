@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace parlevo::chat {
@@ -60,6 +61,71 @@ MessageFields applyProfile(Message& message, const core::ProfileChange& change) 
     return fields;
 }
 
+namespace {
+
+// Below this many ids a table grows in one go: it is quick enough.
+constexpr qsizetype kGradualGrowthFrom = 1024;
+// Entries moved per insert. The new table holds twice the outgrown one, so
+// with more than one per insert it is done before it fills up itself.
+constexpr qsizetype kMovedPerInsert = 4;
+// Marks an id removed from the outgrown table. No ordinal comes near it.
+constexpr qint64 kRemoved = std::numeric_limits<qint64>::min();
+
+} // namespace
+
+std::optional<qint64> TimelineStore::OrdinalIndex::find(const QString& id) const {
+    if (const auto found = m_table.constFind(id); found != m_table.cend())
+        return found.value();
+    if (const auto found = m_outgrown.constFind(id);
+        found != m_outgrown.cend() && found.value() != kRemoved)
+        return found.value();
+    return std::nullopt;
+}
+
+void TimelineStore::OrdinalIndex::insert(const QString& id, qint64 ordinal) {
+    if (m_table.size() >= kGradualGrowthFrom && m_table.size() >= m_table.capacity()) {
+        // Not expected: each insert moves more than one entry over.
+        if (!m_outgrown.isEmpty())
+            migrate(m_outgrown.size());
+        m_outgrown = std::exchange(m_table, Table());
+        m_table.reserve(2 * m_outgrown.size());
+        m_next = m_outgrown.begin();
+    }
+    m_table.insert(id, ordinal);
+    if (!m_outgrown.isEmpty())
+        migrate(kMovedPerInsert);
+}
+
+void TimelineStore::OrdinalIndex::remove(const QString& id) {
+    m_table.remove(id);
+    if (m_outgrown.isEmpty())
+        return;
+    // Assigning in place moves no entry, unlike removing.
+    if (const auto found = m_outgrown.find(id); found != m_outgrown.end())
+        found.value() = kRemoved;
+}
+
+void TimelineStore::OrdinalIndex::clear() {
+    m_table.clear();
+    m_outgrown = Table();
+    m_next = Table::iterator();
+}
+
+void TimelineStore::OrdinalIndex::reserve(qsizetype size) {
+    m_table.reserve(size);
+}
+
+void TimelineStore::OrdinalIndex::migrate(qsizetype count) {
+    for (; count > 0 && m_next != m_outgrown.end(); ++m_next, --count) {
+        if (m_next.value() != kRemoved)
+            m_table.insert(m_next.key(), m_next.value());
+    }
+    if (m_next == m_outgrown.end()) {
+        m_outgrown = Table();
+        m_next = Table::iterator();
+    }
+}
+
 TimelineStore::TimelineStore(Keying keying, QObject* parent)
     : QObject(parent)
     , m_keying(keying) {}
@@ -85,12 +151,12 @@ TimelineStore::Timeline& TimelineStore::ensure(const QString& timelineId) {
 }
 
 int TimelineStore::rowIn(const Timeline& timeline, const QString& messageId) {
-    const auto found = timeline.ordinalById.constFind(messageId);
-    if (found == timeline.ordinalById.cend())
+    const std::optional<qint64> ordinal = timeline.ordinalById.find(messageId);
+    if (!ordinal)
         return -1;
     const auto at =
-        std::lower_bound(timeline.rows.cbegin(), timeline.rows.cend(), found.value(),
-                         [](const Row& row, qint64 ordinal) { return row.ordinal < ordinal; });
+        std::lower_bound(timeline.rows.cbegin(), timeline.rows.cend(), *ordinal,
+                         [](const Row& row, qint64 wanted) { return row.ordinal < wanted; });
     return static_cast<int>(at - timeline.rows.cbegin());
 }
 

@@ -135,9 +135,41 @@ private:
         std::unique_ptr<Message> message;
     };
 
+    // Message id to ordinal. Past a thousand or so ids a full table does not
+    // rehash in one go: its entries move into a table twice the size a few
+    // per insert, so the page that crosses a doubling of a long timeline
+    // costs about what the others cost (rehashing re-reads every id's text,
+    // scattered across the heap, and took milliseconds at 8,192 ids).
+    class OrdinalIndex {
+    public:
+        OrdinalIndex() = default;
+        // The migration walks the outgrown table with an iterator into it.
+        OrdinalIndex(const OrdinalIndex&) = delete;
+        OrdinalIndex& operator=(const OrdinalIndex&) = delete;
+
+        std::optional<qint64> find(const QString& id) const;
+        bool contains(const QString& id) const { return find(id).has_value(); }
+        // The id must not be in the index.
+        void insert(const QString& id, qint64 ordinal);
+        void remove(const QString& id);
+        void clear();
+        // For an index just cleared.
+        void reserve(qsizetype size);
+
+    private:
+        using Table = QHash<QString, qint64>;
+        void migrate(qsizetype count);
+
+        Table m_table;
+        // The outgrown table while its entries are on their way over; those
+        // removed meanwhile are marked instead, which keeps m_next valid.
+        Table m_outgrown;
+        Table::iterator m_next;
+    };
+
     struct Timeline {
         std::deque<Row> rows;
-        QHash<QString, qint64> ordinalById;
+        OrdinalIndex ordinalById;
         // The ordinals the next message in front and at the end get.
         qint64 front = -1;
         qint64 back = 0;
