@@ -122,7 +122,10 @@ class TestAccessibility : public QObject {
                 return;
             }
             const QString text = item->property("text").toString();
-            if (item->property("textFormat").toInt() != Qt::PlainText) {
+            // Rich text only where the view says its markup was made from
+            // escaped text (message content with links and mention pills).
+            if (item->property("textFormat").toInt() != Qt::PlainText &&
+                !item->property("escapedMarkup").toBool()) {
                 found.append(screen + QStringLiteral(": text that may render markup: ") + text);
             }
             if (looksLikeKey(text)) {

@@ -190,6 +190,7 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
     m_atBottom = false;
     m_acknowledging.reset();
     m_acknowledged.reset();
+    m_acknowledgeFailed.reset();
     ++m_openGeneration;
     if (m_channelId) {
         m_timeline->setTimeline(&m_services.messages, *m_channelId);
@@ -432,8 +433,11 @@ void ChannelChat::acknowledgeIfDue() {
     const int count = m_services.messages.count(*m_channelId);
     if (count == 0)
         return;
+    // One acknowledgement at a time: its end looks again, so a burst of
+    // messages costs one request each way rather than one per message. A
+    // message whose acknowledgement failed waits for the next one.
     const QString newest = m_services.messages.at(*m_channelId, count - 1).id;
-    if (newest == m_acknowledging || newest == m_acknowledged)
+    if (m_acknowledging || newest == m_acknowledged || newest == m_acknowledgeFailed)
         return;
     m_acknowledging = newest;
     core::fireAndForget(acknowledge(*m_channelId, newest), lcChat, "[app] acknowledging reading");
@@ -452,6 +456,8 @@ QCoro::Task<> ChannelChat::acknowledge(QString channelId, QString messageId) {
             m_acknowledged = snapshot.lastReadMessageId;
     } catch (const core::ApiError& error) {
         qCInfo(lcChat) << "[app] acknowledging reading failed:" << error.code;
+        if (self && m_channelId == channelId)
+            m_acknowledgeFailed = messageId;
     } catch (const core::SessionEnded&) {
         co_return;
     }

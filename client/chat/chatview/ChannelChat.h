@@ -238,6 +238,9 @@ private:
     bool m_atBottom = false;
     std::optional<QString> m_acknowledged;
     std::optional<QString> m_acknowledging;
+    // The newest message when its acknowledgement failed; it is not tried
+    // again until a newer one comes (the failure would repeat at once).
+    std::optional<QString> m_acknowledgeFailed;
 };
 
 } // namespace parlevo::chat

@@ -306,7 +306,8 @@ Rectangle {
         // Once the rows of this turn of the event loop are laid out.
         Timer {
             id: settleTimer
-            interval: 0
+            // At most once a frame, however many rows arrive.
+            interval: 16
             onTriggered: messages.settle()
         }
 
@@ -377,6 +378,7 @@ Rectangle {
             required property bool pinned
             required property string content
             required property string contentMarkup
+            required property bool richContent
             required property string contentText
             required property var links
             required property string replyExcerpt
@@ -393,14 +395,17 @@ Rectangle {
             required property bool highlighted
             readonly property string time: I18n.formatTime(createdAt)
             readonly property string shownText: deleted ? I18n.t("chat.deletedMessage") : contentText
-            readonly property bool actionsShown: hover.hovered || replyButton.activeFocus || linkButton.activeFocus
-                                                 || editButton.activeFocus || deleteButton.activeFocus
+            // The keyboard is on this row: the list's current row while the
+            // list has focus.
+            readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
+            // One of the row's buttons has focus.
+            property bool actionFocus: false
             property bool confirming: false
             readonly property bool editing: view.editingId !== "" && view.editingId === messageId
             width: ListView.view.width
             height: Math.max(body.implicitHeight, continued ? 0 : view.avatarSize) + Theme.spacing * (continued ? 1 : 4)
                     + (unreadStart ? divider.height : 0)
-            color: highlighted ? Theme.accentSoft : hover.hovered ? Theme.surfaceHover : "transparent"
+            color: highlighted ? Theme.accentSoft : hover.hovered || current ? Theme.surfaceHover : "transparent"
             Accessible.role: Accessible.ListItem
             Accessible.name: authorName + ", " + time + ": " + shownText
 
@@ -543,11 +548,14 @@ Rectangle {
                     // final height at once.
                     Text {
                         id: messageText
+                        // The markup comes from ContentMarkup, which escapes
+                        // everything the message holds.
+                        readonly property bool escapedMarkup: true
                         objectName: "messageText:" + row.messageId
                         width: parent.width
                         visible: row.deleted || row.content.trim() !== ""
-                        textFormat: row.deleted ? Text.PlainText : Text.RichText
-                        text: row.deleted ? row.shownText : row.contentMarkup
+                        textFormat: row.deleted || !row.richContent ? Text.PlainText : Text.RichText
+                        text: row.deleted ? row.shownText : row.richContent ? row.contentMarkup : row.content
                         color: row.deleted ? Theme.textSecondary : row.own ? Theme.textPrimary : Theme.textBody
                         font.pixelSize: Theme.fontBody
                         font.italic: row.deleted
@@ -559,9 +567,12 @@ Rectangle {
                         }
                     }
                 }
-                Column {
-                    visible: row.editing
+                // Made only for the row being edited: a row is cheap to make
+                // as long as it holds no text area.
+                Loader {
                     width: parent.width
+                    active: row.editing
+                    sourceComponent: Column {
                     spacing: Theme.spacing
                     TextArea {
                         id: editArea
@@ -629,8 +640,10 @@ Rectangle {
                         font.pixelSize: Theme.fontCaption
                     }
                 }
-                Row {
-                    visible: row.confirming
+                }
+                Loader {
+                    active: row.confirming
+                    sourceComponent: Row {
                     spacing: Theme.spacing * 2
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -654,17 +667,20 @@ Rectangle {
                         onClicked: row.confirming = false
                     }
                 }
+                }
             }
 
-            // Kept in the tab order while hidden, so the keyboard reaches
-            // them without a pointer.
-            Row {
+            // Made while the pointer is over the row or the keyboard is on
+            // it (the list's current row), and while one of them has focus.
+            Loader {
+                id: actions
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.rightMargin: Theme.spacing * 2
+                active: !row.deleted && !row.editing && (hover.hovered || row.current || row.actionFocus)
+                sourceComponent: Row {
                 spacing: Theme.spacing
-                opacity: row.actionsShown && !row.deleted ? 1 : 0
-                enabled: !row.deleted
+                onActiveFocusChanged: row.actionFocus = activeFocus
 
                 Button {
                     id: replyButton
@@ -720,6 +736,7 @@ Rectangle {
                     text: I18n.t("chat.action.delete")
                     Accessible.name: text
                     onClicked: row.confirming = true
+                }
                 }
             }
         }

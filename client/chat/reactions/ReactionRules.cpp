@@ -5,11 +5,13 @@
 namespace parlevo::chat {
 
 const QStringList& pickerEmoji() {
-    static const QStringList emoji = QStringLiteral("😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 "
-                                                    "✨ 🔥 💯 👍 👎 🙏 👏 "
-                                                    "💖 💙 💚 💜 🤍 💔 👀 🫡 🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮 🧠 "
-                                                    "🚀 🫶 🤯 😬 😄 😷 🤖")
-                                         .split(u' ');
+    // The formatter does not settle on one layout for wide characters.
+    // clang-format off
+    static const QStringList emoji = QStringLiteral(
+        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 "
+        "🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 💜 🤍 💔 👀 🫡 "
+        "🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮 🧠 🚀 🫶 🤯 😬 😄 😷 🤖").split(u' ');
+    // clang-format on
     return emoji;
 }
 

@@ -84,11 +84,12 @@ QList<int> rolesOf(MessageFields fields) {
     if (fields & (MessageField::Author | MessageField::Profile))
         roles << R::AuthorNameRole << R::AuthorAvatarUrlRole << R::AuthorInitialRole;
     if (fields & MessageField::Content)
-        roles << R::ContentRole << R::ContentMarkupRole << R::ContentTextRole << R::LinksRole;
+        roles << R::ContentRole << R::ContentMarkupRole << R::RichContentRole << R::ContentTextRole
+              << R::LinksRole;
     if (fields & MessageField::Created)
         roles << R::CreatedAtRole << R::UnreadRole << R::UnreadStartRole << R::ContinuedRole;
     if (fields & MessageField::Edited)
-        roles << R::EditedRole << R::ContentMarkupRole;
+        roles << R::EditedRole << R::ContentMarkupRole << R::RichContentRole;
     if (fields & MessageField::Deleted)
         roles << R::DeletedRole;
     if (fields & MessageField::Pinned)
@@ -165,6 +166,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const {
         {AuthorInitialRole, "authorInitial"},
         {ContentRole, "content"},
         {ContentMarkupRole, "contentMarkup"},
+        {RichContentRole, "richContent"},
         {ContentTextRole, "contentText"},
         {LinksRole, "links"},
         {CreatedAtRole, "createdAt"},
@@ -261,6 +263,10 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
     case ContentMarkupRole:
         return contentMarkup(message.content, m_mentionLabels ? &*m_mentionLabels : nullptr) +
                (message.editedAt ? m_editedMarkup : QString());
+    case RichContentRole:
+        // Without mention labels, tokens stay text and need no markup.
+        return message.editedAt.has_value() || message.content.contains(QStringLiteral("://")) ||
+               (m_mentionLabels && message.content.contains(QStringLiteral("<@")));
     case ContentTextRole:
         return m_mentionLabels ? plainContent(message.content, *m_mentionLabels) : message.content;
     case LinksRole:
@@ -475,7 +481,7 @@ void TimelineModel::setMentionLabels(std::optional<MentionLabels> labels) {
     if (m_mentionLabels == labels)
         return;
     m_mentionLabels = std::move(labels);
-    announceAll({ContentMarkupRole, ContentTextRole, ReplyExcerptRole});
+    announceAll({ContentMarkupRole, RichContentRole, ContentTextRole, ReplyExcerptRole});
 }
 
 } // namespace parlevo::chat

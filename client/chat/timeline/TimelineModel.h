@@ -46,6 +46,9 @@ public:
         // The content as rich text: links, and mention pills when the model
         // has mention labels (ContentMarkup.h).
         ContentMarkupRole,
+        // Whether the content needs the markup (links, mention pills, the
+        // edited mark); plain content draws much faster.
+        RichContentRole,
         // The content as plain text with mention labels, for screen readers.
         ContentTextRole,
         // The web addresses in the content, for the keyboard's way to them.

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -154,10 +155,14 @@ private slots:
     // saves and closes the editor.
     void anEditKeepsTheMention() {
         QVERIFY(!m_messageId.isEmpty());
+        // A row's actions are made while the pointer is over it.
+        QTest::mouseMove(m_scene.window(),
+                         test::QuickScene::pointOn(item("messageText:" + m_messageId)));
         QQuickItem* edit = item("edit:" + m_messageId);
         QVERIFY(edit);
         QVERIFY(QMetaObject::invokeMethod(edit, "clicked"));
-        QQuickItem* editor = item("editor:" + m_messageId);
+        // Made for the edit, and gone with it.
+        QPointer<QQuickItem> editor = item("editor:" + m_messageId);
         QVERIFY(editor);
         QTRY_VERIFY(editor->hasActiveFocus());
         QCOMPARE(editor->property("text").toString(),
@@ -165,7 +170,7 @@ private slots:
 
         type(QStringLiteral(" now"));
         QTest::keyClick(m_scene.window(), Qt::Key_Return);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(editor.isNull());
 
         QTRY_VERIFY([&] {
             const auto page = m_service.call("GET", "/api/channels/" + m_channelId + "/messages",
