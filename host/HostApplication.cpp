@@ -117,7 +117,7 @@ std::optional<int> HostApplication::start() {
     }
 
     installCommands();
-    m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls);
+    m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls, m_nativeCommands.get());
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
                      [desktop = m_desktop.get(),
                       hiddenArgument = config.startHiddenArgument](QStringList links) {

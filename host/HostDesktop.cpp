@@ -2,12 +2,15 @@
 
 #include "host/CommandRouter.h"
 #include "host/MainWindow.h"
+#include "host/NativeCommands.h"
 
 namespace parlevo::host {
 
-HostDesktop::HostDesktop(CommandRouter& router, QStringList launchUrls, QObject* parent)
+HostDesktop::HostDesktop(CommandRouter& router, QStringList launchUrls, NativeCommands* native,
+                         QObject* parent)
     : desktop::DesktopHost(parent)
     , m_router(router)
+    , m_native(native)
     , m_launchUrls(std::move(launchUrls)) {}
 
 void HostDesktop::attachWindow(QWindow* window) {
@@ -44,6 +47,29 @@ QCoro::Task<QJsonValue> HostDesktop::invoke(QString command, QJsonObject argumen
         throw desktop::HostCommandError(outcome.message());
     }
     co_return outcome.value();
+}
+
+QCoro::Task<> HostDesktop::uploadPresignedPost(QString url, QMap<QString, QString> fields,
+                                               QString fileName, QByteArray bytes,
+                                               UploadProgress progress) {
+    if (m_native == nullptr) {
+        QCoro::Task<> command =
+            DesktopHost::uploadPresignedPost(std::move(url), std::move(fields), std::move(fileName),
+                                             std::move(bytes), std::move(progress));
+        co_await std::move(command);
+        co_return;
+    }
+    QList<QPair<QString, QString>> formFields;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        formFields.append({it.key(), it.value()});
+    }
+    QCoro::Task<CommandOutcome> upload =
+        m_native->uploadPresignedPost(std::move(url), std::move(formFields), std::move(fileName),
+                                      std::move(bytes), std::move(progress));
+    const CommandOutcome outcome = co_await std::move(upload);
+    if (!outcome.ok()) {
+        throw desktop::HostCommandError(outcome.message());
+    }
 }
 
 void HostDesktop::minimizeWindow() {

@@ -9,6 +9,7 @@
 namespace parlevo::host {
 
 class CommandRouter;
+class NativeCommands;
 
 // The desktop host as the client sees it: the command router and the main
 // window. It exists before the window does (the client's context is built
@@ -18,7 +19,10 @@ class HostDesktop : public desktop::DesktopHost {
     Q_OBJECT
 
 public:
-    HostDesktop(CommandRouter& router, QStringList launchUrls, QObject* parent = nullptr);
+    // Uploads go straight to `native` when given, else through the router's
+    // command.
+    HostDesktop(CommandRouter& router, QStringList launchUrls, NativeCommands* native = nullptr,
+                QObject* parent = nullptr);
 
     void attachWindow(QWindow* window);
     QWindow* window() const { return m_window; }
@@ -30,6 +34,8 @@ public:
 
     QCoro::Task<QJsonValue> invoke(QString command, QJsonObject arguments) override;
     QStringList launchUrls() const override { return m_launchUrls; }
+    QCoro::Task<> uploadPresignedPost(QString url, QMap<QString, QString> fields, QString fileName,
+                                      QByteArray bytes, UploadProgress progress) override;
 
     void minimizeWindow() override;
     void unminimizeWindow() override;
@@ -47,6 +53,7 @@ public:
 
 private:
     CommandRouter& m_router;
+    NativeCommands* m_native;
     QStringList m_launchUrls;
     QPointer<QWindow> m_window;
 };

@@ -137,7 +137,8 @@ QCoro::Task<CommandOutcome> NativeCommands::downloadAttachmentToPath(QString url
 
 QCoro::Task<CommandOutcome>
 NativeCommands::uploadPresignedPost(QString url, QList<QPair<QString, QString>> fields,
-                                    QString fileName, QByteArray fileBytes) {
+                                    QString fileName, QByteArray fileBytes,
+                                    UploadProgress progress) {
     const auto parsed = parseAbsoluteUrl(url);
     if (!parsed) {
         co_return CommandOutcome::failure(msg::kInvalidUploadLink);
@@ -154,6 +155,15 @@ NativeCommands::uploadPresignedPost(QString url, QList<QPair<QString, QString>> 
     auto* form = buildUploadForm(fields, fileName, fileBytes, contentType, nullptr);
     std::unique_ptr<QNetworkReply> reply(client->post(QNetworkRequest(*parsed), form));
     form->setParent(reply.get());
+    if (progress) {
+        // Qt closes a transfer with a (0, 0) report, which says nothing.
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                         [progress](qint64 sent, qint64 total) {
+                             if (total > 0) {
+                                 progress(sent, total);
+                             }
+                         });
+    }
     co_await reply.get();
 
     const int status = httpStatus(*reply);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <qcorotask.h>
 
+#include <functional>
+
 namespace parlevo::host {
 
 class CommandRouter;
@@ -49,13 +51,17 @@ std::optional<QString> openUrlInDefaultBrowser(UrlOpener& opener, const QString&
 // thread.
 class NativeCommands {
 public:
+    // Bytes of the request sent so far and its total, as they go out.
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+
     NativeCommands(UrlOpener& opener, SaveDialog& dialog);
 
     QCoro::Task<CommandOutcome> openExternalUrl(QString url);
     QCoro::Task<CommandOutcome> downloadAttachmentToPath(QString url, QString fileName);
     QCoro::Task<CommandOutcome> uploadPresignedPost(QString url,
                                                     QList<QPair<QString, QString>> fields,
-                                                    QString fileName, QByteArray fileBytes);
+                                                    QString fileName, QByteArray fileBytes,
+                                                    UploadProgress progress = {});
 
     void registerWith(CommandRouter& router);
 

@@ -5,13 +5,21 @@
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
 #include "client/chat/Workspace.h"
+#include "client/chat/conversations/ConversationEventRouter.h"
+#include "client/chat/conversations/ConversationStore.h"
+#include "client/chat/conversations/InviteCards.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/MemberListModel.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerEventRouter.h"
+#include "client/chat/social/OwnPresence.h"
+#include "client/chat/social/PresencePreferenceStore.h"
+#include "client/chat/social/SocialEventRouter.h"
+#include "client/chat/social/SocialStore.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineEventRouter.h"
 #include "client/core/AppContext.h"
+#include "client/core/api/ApiCatalogue.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
 #include "client/core/i18n/Localizer.h"
@@ -23,6 +31,9 @@
 namespace parlevo::chat {
 
 ChatContext::ChatContext(core::AppContext& context, QObject* parent)
+    : ChatContext(context, Options{}, parent) {}
+
+ChatContext::ChatContext(core::AppContext& context, Options options, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_servers(std::make_unique<ServerStore>())
@@ -31,27 +42,64 @@ ChatContext::ChatContext(core::AppContext& context, QObject* parent)
     , m_readStates(std::make_unique<ReadStateStore>())
     , m_navigation(std::make_unique<NavigationStore>())
     , m_messages(std::make_unique<MessageStore>())
-    , m_conversationTimelines(
-          std::make_unique<TimelineStore>(TimelineStore::Keying::Conversation)) {
+    , m_conversationTimelines(std::make_unique<TimelineStore>(TimelineStore::Keying::Conversation))
+    , m_presencePreference(std::make_unique<PresencePreferenceStore>(
+          options.presencePreferencePath.value_or(PresencePreferenceStore::defaultPath()))) {
     showActiveServerInTree();
     countUnreadMessages();
-    m_invites = std::make_unique<InviteOpener>(context, [this]() -> Workspace* {
-        return m_root ? qobject_cast<Workspace*>(m_root->workspace()) : nullptr;
-    });
+    m_invites = std::make_unique<InviteOpener>(
+        context, [this]() -> Workspace* { return currentWorkspace(); });
     m_serverEvents = std::make_unique<ServerEventRouter>(context.hubEvents(), context.hub(),
                                                          context.session(), *m_servers);
     m_timelineEvents = std::make_unique<TimelineEventRouter>(context.hubEvents(), *m_messages,
                                                              *m_conversationTimelines);
+
+    m_social = std::make_unique<SocialStore>(SocialStore::Services{
+        context.api(), context.session(), context.localizer(), context.toasts()});
+    m_presence = std::make_unique<OwnPresence>(OwnPresence::Services{
+        context.api().userApi, context.session(), context.realtime(), context.localizer(),
+        context.toasts(), *m_servers, *m_presencePreference});
+    m_conversations = std::make_unique<ConversationStore>(
+        ConversationStore::Services{context.api(), context.session(), context.localizer(),
+                                    context.toasts(), *m_navigation, *m_social, *m_servers});
+    m_inviteCards = std::make_unique<InviteCards>(
+        InviteCards::Services{context.api().inviteApi, context.localizer(), *m_servers, *m_invites,
+                              [this]() -> Workspace* {
+                                  return currentWorkspace();
+                              }});
+    m_socialEvents =
+        std::make_unique<SocialEventRouter>(context.hubEvents(), context.session(), *m_social);
+    m_conversationEvents =
+        std::make_unique<ConversationEventRouter>(ConversationEventRouter::Services{
+            context.hubEvents(), context.session(), context.api().notificationApi,
+            context.localizer(), context.toasts(), *m_conversations});
+    // An accepted request opens the conversation with the new friend.
+    ConversationStore& conversations = *m_conversations;
+    connect(m_social.get(), &SocialStore::friendAccepted, m_conversations.get(),
+            [&conversations](const core::FriendEntry& entry) {
+                conversations.openDirectMessage(conversations.contactFor(entry.userId));
+            });
+    // The live connection publishes the user's choice, never a fixed status.
+    PresencePreferenceStore& preference = *m_presencePreference;
+    context.hub().setPresencePreference([&preference] { return preference.preferenceName(); });
+
+    context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetPresence,
+                                       [this] { m_presencePreference->reset(); });
     context.logoutSequence().addAction(core::LogoutSequence::Stage::ResetStores, [this] {
         m_servers->reset();
         m_readStates->reset();
         m_navigation->reset();
         m_messages->reset();
         m_conversationTimelines->reset();
+        m_social->reset();
+        m_conversations->reset();
     });
 }
 
-ChatContext::~ChatContext() = default;
+ChatContext::~ChatContext() {
+    // The choice it read goes with this context.
+    m_context.hub().setPresencePreference({});
+}
 
 void ChatContext::countUnreadMessages() {
     ReadStateStore& readStates = *m_readStates;
@@ -126,11 +174,35 @@ void ChatContext::showActiveServerInTree() {
             [&tree, collate] { tree.setIdComparator(collate); });
 }
 
+Workspace* ChatContext::currentWorkspace() const {
+    if (m_root)
+        return qobject_cast<Workspace*>(m_root->workspace());
+    return m_lastWorkspace.data();
+}
+
 std::unique_ptr<Workspace> ChatContext::createWorkspace() {
-    return std::make_unique<Workspace>(Workspace::Services{
-        m_context.api(), m_context.hub(), m_context.hubEvents(), m_context.realtime(),
-        m_context.session(), m_context.localizer(), *m_servers, *m_navigation, *m_channelTree,
-        *m_members, *m_readStates, m_context.toasts(), *m_messages, m_context.externalLinks()});
+    auto workspace = std::make_unique<Workspace>(Workspace::Services{m_context.api(),
+                                                                     m_context.hub(),
+                                                                     m_context.hubEvents(),
+                                                                     m_context.realtime(),
+                                                                     m_context.session(),
+                                                                     m_context.localizer(),
+                                                                     *m_servers,
+                                                                     *m_navigation,
+                                                                     *m_channelTree,
+                                                                     *m_members,
+                                                                     *m_readStates,
+                                                                     m_context.toasts(),
+                                                                     *m_messages,
+                                                                     m_context.externalLinks(),
+                                                                     *m_social,
+                                                                     *m_presence,
+                                                                     *m_conversations,
+                                                                     *m_conversationTimelines,
+                                                                     *m_inviteCards,
+                                                                     m_context.desktop()});
+    m_lastWorkspace = workspace.get();
+    return workspace;
 }
 
 void ChatContext::attach(core::ApplicationRoot& root) {

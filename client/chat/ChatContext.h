@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace parlevo::core {
 class AppContext;
@@ -13,13 +15,20 @@ class ApplicationRoot;
 namespace parlevo::chat {
 
 class ChannelTreeModel;
+class ConversationEventRouter;
+class ConversationStore;
+class InviteCards;
 class InviteOpener;
 class MemberListModel;
 class MessageStore;
 class ReadStateStore;
 class ServerEventRouter;
 class NavigationStore;
+class OwnPresence;
+class PresencePreferenceStore;
 class ServerStore;
+class SocialEventRouter;
+class SocialStore;
 class TimelineEventRouter;
 class TimelineStore;
 class Workspace;
@@ -33,6 +42,13 @@ public:
     static inline const QString kWorkspaceView =
         QStringLiteral("qrc:/qt/qml/Parlevo/Chat/qml/MainView.qml");
 
+    struct Options {
+        // Where the presence choice is kept; none means the user's config
+        // folder.
+        std::optional<QString> presencePreferencePath;
+    };
+
+    ChatContext(core::AppContext& context, Options options, QObject* parent = nullptr);
     explicit ChatContext(core::AppContext& context, QObject* parent = nullptr);
     ~ChatContext() override;
 
@@ -52,10 +68,20 @@ public:
     // Channel timelines, and the conversations' timelines beside them.
     MessageStore& messages() const { return *m_messages; }
     TimelineStore& conversationTimelines() const { return *m_conversationTimelines; }
+    // Friends, requests, blocks and the user search.
+    SocialStore& social() const { return *m_social; }
+    // The user's own presence, and the choice it is made from.
+    OwnPresence& presence() const { return *m_presence; }
+    PresencePreferenceStore& presencePreference() const { return *m_presencePreference; }
+    // The conversation list and the friends workspace's selection.
+    ConversationStore& conversations() const { return *m_conversations; }
+    InviteCards& inviteCards() const { return *m_inviteCards; }
 
 private:
     void showActiveServerInTree();
     void countUnreadMessages();
+    // The workspace the invite flows open servers in.
+    Workspace* currentWorkspace() const;
 
     core::AppContext& m_context;
     std::unique_ptr<ServerStore> m_servers;
@@ -68,7 +94,17 @@ private:
     std::unique_ptr<MessageStore> m_messages;
     std::unique_ptr<TimelineStore> m_conversationTimelines;
     std::unique_ptr<TimelineEventRouter> m_timelineEvents;
+    std::unique_ptr<PresencePreferenceStore> m_presencePreference;
+    std::unique_ptr<SocialStore> m_social;
+    std::unique_ptr<OwnPresence> m_presence;
+    std::unique_ptr<ConversationStore> m_conversations;
+    std::unique_ptr<InviteCards> m_inviteCards;
+    std::unique_ptr<SocialEventRouter> m_socialEvents;
+    std::unique_ptr<ConversationEventRouter> m_conversationEvents;
     core::ApplicationRoot* m_root = nullptr;
+    // The last workspace made here, for flows run without an application
+    // root.
+    QPointer<Workspace> m_lastWorkspace;
 };
 
 } // namespace parlevo::chat

@@ -1,12 +1,14 @@
 #include "client/chat/Workspace.h"
 
 #include "client/chat/ChatLogging.h"
-#include "client/chat/ConversationSelection.h"
 #include "client/chat/InboxTexts.h"
 #include "client/chat/LatencyView.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
 #include "client/chat/chatview/ChannelChat.h"
+#include "client/chat/conversations/ConversationChat.h"
+#include "client/chat/conversations/ConversationStore.h"
+#include "client/chat/conversations/InviteCards.h"
 #include "client/chat/roles/QuickOverrideEditor.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
@@ -14,6 +16,9 @@
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerStructureLoader.h"
 #include "client/chat/serversettings/ServerSettings.h"
+#include "client/chat/social/OwnPresence.h"
+#include "client/chat/social/ProfileCard.h"
+#include "client/chat/social/SocialStore.h"
 #include "client/core/api/ApiCatalogue.h"
 #include "client/core/api/ApiError.h"
 #include "client/core/async/FireAndForget.h"
@@ -51,6 +56,9 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_channelTree(services.channelTree)
     , m_members(services.members)
     , m_readStates(services.readStates)
+    , m_social(services.social)
+    , m_presence(services.presence)
+    , m_conversations(services.conversations)
     , m_latency(std::make_unique<LatencyView>(services.realtime))
     , m_structure(std::make_unique<ServerStructureLoader>(services.api.serverApi, services.servers,
                                                           services.hubEvents))
@@ -67,7 +75,16 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_chat(std::make_unique<ChannelChat>(ChannelChat::Services{
           services.api.messageApi, services.hub, services.realtime, services.session,
           services.localizer, services.toasts, services.servers, services.readStates,
-          services.messages, services.externalLinks})) {
+          services.messages, services.externalLinks, &services.api.linkPreviewApi,
+          &services.api.serverApi, &services.desktop}))
+    , m_conversation(std::make_unique<ConversationChat>(ConversationChat::Services{
+          services.api.conversationApi, services.api.notificationApi, services.hub,
+          services.realtime, services.session, services.localizer, services.toasts,
+          services.conversations, services.social, services.conversationTimelines,
+          services.inviteCards}))
+    , m_profile(std::make_unique<ProfileCard>(
+          ProfileCard::Services{services.api.userApi, services.localizer, services.toasts,
+                                services.servers, services.presence, services.conversations})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);
@@ -89,11 +106,16 @@ Workspace::Workspace(Services services, QObject* parent)
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::userChanged);
     connect(&m_localizer, &core::Localizer::localeChanged, this, &Workspace::inboxTextsChanged);
     connect(this, &Workspace::countsChanged, this, &Workspace::inboxTextsChanged);
-    connect(this, &Workspace::layoutChanged, this, [this] { m_chat->setChannel(chatChannelId()); });
+    connect(this, &Workspace::layoutChanged, this, [this] {
+        m_chat->setChannel(chatChannelId());
+        m_conversation->setShown(region() == Region::Friends);
+    });
+    connect(&m_conversations, &ConversationStore::countChanged, this, &Workspace::countsChanged);
 }
 
 Workspace::~Workspace() {
     m_chat->setChannel(std::nullopt);
+    m_conversation->setShown(false);
     // The live connection belongs to the signed-in workspace.
     m_hub.stopSignalR();
 }
@@ -110,23 +132,20 @@ QCoro::Task<> Workspace::start() {
     QPointer<Workspace> self(this);
     // Started together, awaited in turn: the four loads run side by side.
     QCoro::Task<std::optional<QList<Server>>> serversLoad = loadServers();
-    QCoro::Task<int> notificationsLoad = loadNotificationSnapshot();
-    QCoro::Task<core::FriendsOverview> friendsLoad = loadFriendsOverview();
-    QCoro::Task<QList<core::ConversationSummary>> conversationsLoad = loadConversations();
+    QCoro::Task<core::NotificationCenterSnapshot> notificationsLoad = loadNotificationSnapshot();
+    QCoro::Task<> friendsLoad = m_social.loadOverview();
+    QCoro::Task<> conversationsLoad = m_conversations.loadList();
     const std::optional<QList<Server>> servers = co_await serversLoad;
-    const int unread = co_await notificationsLoad;
-    core::FriendsOverview friends = co_await friendsLoad;
-    QList<core::ConversationSummary> conversations = co_await conversationsLoad;
+    const core::NotificationCenterSnapshot notifications = co_await notificationsLoad;
+    co_await friendsLoad;
+    co_await conversationsLoad;
     if (!self)
         co_return;
-    m_friendsOverview = std::move(friends);
-    m_conversations = std::move(conversations);
-    emit countsChanged();
-    m_navigation.setSelectedConversationId(
-        defaultConversationId(m_conversations, m_navigation.selectedConversationId()));
 
     if (servers) {
-        if (std::exchange(m_unreadNotificationCount, unread) != unread)
+        m_conversations.setNotifications(notifications.notifications);
+        if (std::exchange(m_unreadNotificationCount, notifications.unreadCount) !=
+            notifications.unreadCount)
             emit countsChanged();
         m_servers.setServers(*servers);
         try {
@@ -158,32 +177,16 @@ QCoro::Task<std::optional<QList<Server>>> Workspace::loadServers() {
     co_return std::nullopt;
 }
 
-QCoro::Task<int> Workspace::loadNotificationSnapshot() {
+QCoro::Task<core::NotificationCenterSnapshot> Workspace::loadNotificationSnapshot() {
     try {
-        const int unread = co_await m_api.notificationApi.getUnreadCount();
-        co_return std::max(0, unread);
+        QCoro::Task<core::NotificationCenterSnapshot> request = m_api.notificationApi.getCenter();
+        core::NotificationCenterSnapshot snapshot = co_await std::move(request);
+        snapshot.unreadCount = std::max(0, snapshot.unreadCount);
+        co_return snapshot;
     } catch (const core::ApiError&) {
     } catch (const core::SessionEnded&) {
     }
-    co_return 0;
-}
-
-QCoro::Task<core::FriendsOverview> Workspace::loadFriendsOverview() {
-    try {
-        co_return co_await m_api.friendsApi.getOverview();
-    } catch (const core::ApiError&) {
-    } catch (const core::SessionEnded&) {
-    }
-    co_return core::FriendsOverview();
-}
-
-QCoro::Task<QList<core::ConversationSummary>> Workspace::loadConversations() {
-    try {
-        co_return co_await m_api.conversationApi.getAll();
-    } catch (const core::ApiError&) {
-    } catch (const core::SessionEnded&) {
-    }
-    co_return QList<core::ConversationSummary>();
+    co_return core::NotificationCenterSnapshot();
 }
 
 void Workspace::setLoading(bool loading) {
@@ -242,8 +245,14 @@ void Workspace::openServer(const QString& serverId) {
 
 void Workspace::showHome() {
     m_navigation.setActiveWorkspace(NavigationStore::kFriends);
-    if (m_navigation.selectedConversationId().isEmpty())
-        m_navigation.setSelectedConversationId(defaultConversationId(m_conversations, {}));
+    // Neither a conversation nor a person selected: the most recent one.
+    if (m_conversations.selectedConversationId().isEmpty() && !m_conversations.hasDraftContact() &&
+        !m_conversations.conversations().isEmpty())
+        m_conversations.selectConversation(m_conversations.conversations().first().id);
+}
+
+int Workspace::conversationCount() const {
+    return m_conversations.rowCount();
 }
 
 Workspace::Region Workspace::region() const {

@@ -2,8 +2,7 @@
 
 #include "client/chat/ChannelContent.h"
 #include "client/chat/ChatRecords.h"
-#include "client/core/records/ConversationRecords.h"
-#include "client/core/records/UserRecords.h"
+#include "client/core/records/NotificationRecords.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +13,7 @@
 #include <optional>
 
 namespace parlevo::desktop {
+class DesktopBridge;
 class ExternalLinkStore;
 } // namespace parlevo::desktop
 
@@ -31,6 +31,13 @@ namespace parlevo::chat {
 
 class ChannelChat;
 class ChannelSidebar;
+class ConversationChat;
+class ConversationStore;
+class InviteCards;
+class OwnPresence;
+class ProfileCard;
+class SocialStore;
+class TimelineStore;
 class MessageStore;
 class QuickOverrideEditor;
 class ServerSettings;
@@ -58,6 +65,11 @@ class Workspace : public QObject {
     Q_MOC_INCLUDE("client/chat/serversettings/ServerSettings.h")
     Q_MOC_INCLUDE("client/chat/servers/ChannelTreeModel.h")
     Q_MOC_INCLUDE("client/chat/servers/MemberListModel.h")
+    Q_MOC_INCLUDE("client/chat/social/SocialStore.h")
+    Q_MOC_INCLUDE("client/chat/social/OwnPresence.h")
+    Q_MOC_INCLUDE("client/chat/social/ProfileCard.h")
+    Q_MOC_INCLUDE("client/chat/conversations/ConversationStore.h")
+    Q_MOC_INCLUDE("client/chat/conversations/ConversationChat.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
@@ -68,6 +80,11 @@ class Workspace : public QObject {
     Q_PROPERTY(parlevo::chat::MemberListModel* members READ members CONSTANT)
     Q_PROPERTY(parlevo::chat::LatencyView* latency READ latency CONSTANT)
     Q_PROPERTY(parlevo::chat::ChannelChat* chat READ chat CONSTANT)
+    Q_PROPERTY(parlevo::chat::SocialStore* social READ social CONSTANT)
+    Q_PROPERTY(parlevo::chat::OwnPresence* presence READ presence CONSTANT)
+    Q_PROPERTY(parlevo::chat::ProfileCard* profile READ profile CONSTANT)
+    Q_PROPERTY(parlevo::chat::ConversationStore* conversations READ conversations CONSTANT)
+    Q_PROPERTY(parlevo::chat::ConversationChat* conversation READ conversation CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
@@ -108,6 +125,13 @@ public:
         core::ToastStore& toasts;
         MessageStore& messages;
         desktop::ExternalLinkStore& externalLinks;
+        SocialStore& social;
+        OwnPresence& presence;
+        ConversationStore& conversations;
+        TimelineStore& conversationTimelines;
+        InviteCards& inviteCards;
+        // The desktop host: storage uploads and saving attachments.
+        desktop::DesktopBridge& desktop;
     };
 
     explicit Workspace(Services services, QObject* parent = nullptr);
@@ -130,6 +154,13 @@ public:
     LatencyView* latency() const { return m_latency.get(); }
     // The chat view of the channel the centre shows.
     ChannelChat* chat() const { return m_chat.get(); }
+    SocialStore* social() const { return &m_social; }
+    OwnPresence* presence() const { return &m_presence; }
+    // The profile dialog.
+    ProfileCard* profile() const { return m_profile.get(); }
+    ConversationStore* conversations() const { return &m_conversations; }
+    // The conversation view of the friends workspace.
+    ConversationChat* conversation() const { return m_conversation.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
     ChannelContent channelContent() const;
@@ -142,11 +173,10 @@ public:
     QString activeChannelTopic() const;
     int unreadNotificationCount() const { return m_unreadNotificationCount; }
     QString unreadNotificationBadge() const;
-    int conversationCount() const { return static_cast<int>(m_conversations.size()); }
+    int conversationCount() const;
     // In the interface language.
     QString inboxTitle() const;
     QString inboxSummary() const;
-    const QList<core::ConversationSummary>& conversations() const { return m_conversations; }
     QString userName() const;
     QString userInitial() const;
     QString activeChannelLabel() const;
@@ -171,9 +201,7 @@ signals:
 
 private:
     QCoro::Task<std::optional<QList<Server>>> loadServers();
-    QCoro::Task<int> loadNotificationSnapshot();
-    QCoro::Task<core::FriendsOverview> loadFriendsOverview();
-    QCoro::Task<QList<core::ConversationSummary>> loadConversations();
+    QCoro::Task<core::NotificationCenterSnapshot> loadNotificationSnapshot();
     const Channel* shownChannel() const;
     // The text channel whose chat the centre shows, if any.
     std::optional<QString> chatChannelId() const;
@@ -188,6 +216,9 @@ private:
     ChannelTreeModel& m_channelTree;
     MemberListModel& m_members;
     ReadStateStore& m_readStates;
+    SocialStore& m_social;
+    OwnPresence& m_presence;
+    ConversationStore& m_conversations;
     std::unique_ptr<LatencyView> m_latency;
     std::unique_ptr<ServerStructureLoader> m_structure;
     std::unique_ptr<InviteMemberCache> m_inviteMembers;
@@ -196,10 +227,10 @@ private:
     std::unique_ptr<ServerSettings> m_settings;
     std::unique_ptr<QuickOverrideEditor> m_quickOverrides;
     std::unique_ptr<ChannelChat> m_chat;
+    std::unique_ptr<ConversationChat> m_conversation;
+    std::unique_ptr<ProfileCard> m_profile;
     bool m_loading = true;
     int m_unreadNotificationCount = 0;
-    core::FriendsOverview m_friendsOverview;
-    QList<core::ConversationSummary> m_conversations;
 };
 
 } // namespace parlevo::chat

@@ -67,6 +67,39 @@ QCoro::Task<> DesktopBridge::openExternalUrl(QString url) {
     }
 }
 
+QCoro::Task<> DesktopBridge::uploadPresignedPost(QString url, QMap<QString, QString> fields,
+                                                 QString fileName, QByteArray bytes,
+                                                 DesktopHost::UploadProgress progress) {
+    DesktopHost* host = m_host.data();
+    if (host == nullptr) {
+        throw HostCommandError(bridge_messages::kOutsideDesktop);
+    }
+    QCoro::Task<> upload =
+        host->uploadPresignedPost(std::move(url), std::move(fields), std::move(fileName),
+                                  std::move(bytes), std::move(progress));
+    co_await std::move(upload);
+}
+
+QCoro::Task<DesktopBridge::SaveOutcome> DesktopBridge::saveAttachment(QString url,
+                                                                      QString fileName) {
+    if (!m_isDesktopRuntime) {
+        // The browser asks where to put it, or puts it in its downloads.
+        const auto openable = parseOpenableUrl(url);
+        if (!openable || !QDesktopServices::openUrl(*openable)) {
+            throw HostCommandError(bridge_messages::kLinkNotOpened);
+        }
+        co_return SaveOutcome{SaveOutcome::Kind::DownloadStarted, {}};
+    }
+    QJsonObject arguments{{QStringLiteral("url"), url}, {QStringLiteral("fileName"), fileName}};
+    QCoro::Task<QJsonValue> command =
+        invoke(QStringLiteral("download_attachment_to_path"), std::move(arguments));
+    const QJsonValue path = co_await std::move(command);
+    if (!path.isString()) {
+        co_return SaveOutcome{SaveOutcome::Kind::Cancelled, {}};
+    }
+    co_return SaveOutcome{SaveOutcome::Kind::Saved, path.toString()};
+}
+
 QCoro::Task<> DesktopBridge::syncTrayMenuState(bool isAuthenticated, QString presencePreference) {
     Q_UNUSED(isAuthenticated);
     Q_UNUSED(presencePreference);

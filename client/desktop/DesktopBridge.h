@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,29 @@ public:
     // Opens an http(s) link in the default browser; HostCommandError with
     // the text the user sees otherwise.
     QCoro::Task<> openExternalUrl(QString url);
+
+    // Posts a file to a pre-signed storage form through the host, with the
+    // transfer's progress where the host measures it. Outside the host it
+    // fails with kOutsideDesktop: the caller posts the form itself.
+    QCoro::Task<> uploadPresignedPost(QString url, QMap<QString, QString> fields, QString fileName,
+                                      QByteArray bytes, DesktopHost::UploadProgress progress = {});
+
+    struct SaveOutcome {
+        enum class Kind {
+            Saved,
+            // The user closed the save dialog.
+            Cancelled,
+            // Outside the host: the browser downloads the address.
+            DownloadStarted,
+        };
+        Kind kind = Kind::Cancelled;
+        // Where the file went, for Saved.
+        QString path;
+    };
+    // Saves a file where the user chooses (download_attachment_to_path);
+    // outside the host the default browser downloads it. HostCommandError
+    // with the host's text when it fails.
+    QCoro::Task<SaveOutcome> saveAttachment(QString url, QString fileName);
 
     // Tray state; a no-op until the host has a tray.
     QCoro::Task<> syncTrayMenuState(bool isAuthenticated, QString presencePreference);

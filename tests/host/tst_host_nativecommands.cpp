@@ -1,4 +1,6 @@
+#include "client/desktop/DesktopHost.h"
 #include "host/CommandRouter.h"
+#include "host/HostDesktop.h"
 #include "host/NativeCommands.h"
 #include "host/platform/SaveDialog.h"
 #include "host/platform/UrlOpener.h"
@@ -82,6 +84,16 @@ QList<Part> splitMultipart(const RecordedUpload& upload) {
         pos = next + 2;
     }
     return parts;
+}
+
+// The host's failure text for an upload, or nothing when it succeeded.
+QCoro::Task<std::optional<QString>> uploadFailure(QCoro::Task<> upload) {
+    try {
+        co_await std::move(upload);
+    } catch (const parlevo::desktop::HostCommandError& error) {
+        co_return error.message;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -370,6 +382,41 @@ private slots:
         closed.close();
         QCOMPARE(upload(QStringLiteral("http://127.0.0.1:%1/u").arg(port), {}).message(),
                  msg::kUploadConnection);
+    }
+
+    // The client's upload path hands the bytes over as they are: straight to
+    // the native routine, which reports the transfer's progress, or, for a
+    // host built without it, through the command with its JSON arguments.
+    void hostUploadsWithoutJsonArguments_data() {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("direct") << true;
+        QTest::newRow("through the command") << false;
+    }
+    void hostUploadsWithoutJsonArguments() {
+        QFETCH(bool, direct);
+        CommandRouter router;
+        commands->registerWith(router);
+        HostDesktop desktop(router, {}, direct ? commands.get() : nullptr);
+        QByteArray bytes(300 * 1024, 'x');
+        bytes[0] = '\xff';
+        QList<QPair<qint64, qint64>> progress;
+        const auto record = [&progress](qint64 sent, qint64 total) {
+            progress.append({sent, total});
+        };
+        QCOMPARE(QCoro::waitFor(uploadFailure(desktop.uploadPresignedPost(
+                     origin + "/upload/201", {{"key", "k"}}, "big.bin", bytes, record))),
+                 std::nullopt);
+        QCOMPARE(splitMultipart(uploads.last()).last().content, bytes);
+        if (direct) {
+            QVERIFY(!progress.isEmpty());
+            QCOMPARE(progress.last().first, progress.last().second);
+            QVERIFY(progress.last().second > bytes.size());
+        } else {
+            QVERIFY(progress.isEmpty());
+        }
+        QCOMPARE(QCoro::waitFor(uploadFailure(desktop.uploadPresignedPost(
+                     origin + "/upload/413", {}, "a.txt", "x", record))),
+                 std::optional<QString>(msg::kUploadTooLarge));
     }
 
     void routerRunsTheCommandsWithCheckedArguments() {

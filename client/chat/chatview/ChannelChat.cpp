@@ -3,15 +3,26 @@
 #include "client/chat/ChatLogging.h"
 #include "client/chat/RequestFeedback.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/attachments/AttachmentUpload.h"
+#include "client/chat/attachments/MessageFiles.h"
+#include "client/chat/attachments/StagedFiles.h"
 #include "client/chat/composer/ComposerModel.h"
 #include "client/chat/composer/SlashCommands.h"
+#include "client/chat/linkpreview/LinkPreviewCard.h"
+#include "client/chat/linkpreview/LinkPreviewResolver.h"
+#include "client/chat/messageactions/PinsPanel.h"
+#include "client/chat/messageactions/ReportDialog.h"
+#include "client/chat/messageactions/SearchPanel.h"
+#include "client/chat/reactions/ReactionController.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/timeline/ContentMarkup.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/core/ToastStore.h"
 #include "client/core/api/ApiError.h"
+#include "client/core/api/LinkPreviewApi.h"
 #include "client/core/api/MessageApi.h"
+#include "client/core/async/CancelSignal.h"
 #include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
@@ -19,8 +30,10 @@
 #include "client/core/i18n/UiLocale.h"
 #include "client/core/permissions/PermissionChecks.h"
 #include "client/core/session/SessionStore.h"
+#include "client/desktop/DesktopBridge.h"
 #include "client/desktop/ExternalLinkStore.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 #include <utility>
@@ -31,9 +44,29 @@ namespace {
 
 constexpr qsizetype kReplyExcerptLength = 80;
 
-// The view only starts these; their outcome reaches it through signals.
-QCoro::Task<> ignoreAnswer(QCoro::Task<bool> request) {
+QCoro::Task<core::LinkPreview> noPreviews(QString) {
+    throw core::ApiError::local(QStringLiteral("client.previews_unavailable"));
+    co_return {};
+}
+
+QCoro::Task<desktop::DesktopBridge::SaveOutcome> noSaving() {
+    throw desktop::HostCommandError(desktop::bridge_messages::kOutsideDesktop);
+    co_return {};
+}
+
+// Pins reach every client with the hub's event; this one marks its own
+// change at once, as for an answer without a body.
+QCoro::Task<std::optional<core::Message>> withoutBody(QCoro::Task<> request) {
     co_await std::move(request);
+    co_return std::nullopt;
+}
+
+bool startsCommand(const QString& text) {
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return c == u'/';
+    }
+    return false;
 }
 
 } // namespace
@@ -83,6 +116,58 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
     , m_editor(std::make_unique<ComposerModel>(
           ComposerModel::services(services.servers, services.session, services.localizer),
           ComposerModel::Purpose::Editor))
+    , m_staged(std::make_unique<StagedFiles>(
+          StagedFiles::Services{services.toasts, services.localizer}, options.pasteFolder))
+    , m_linkPreview(std::make_unique<LinkPreviewResolver>(
+          [previews = services.linkPreviews](QString url, QPointer<core::CancelSignal> cancel) {
+              return previews ? previews->resolve(std::move(url), std::move(cancel))
+                              : noPreviews(std::move(url));
+          },
+          options.linkPreviewDelayMs))
+    , m_files(std::make_unique<MessageFiles>(MessageFiles::Services{
+          [&api = services.api](QString channelId, QString messageId, QString attachmentId) {
+              return api.getAttachmentAccessUrl(std::move(channelId), std::move(messageId),
+                                                std::move(attachmentId));
+          },
+          [desktop = services.desktop](QString url, QString name) {
+              return desktop ? desktop->saveAttachment(std::move(url), std::move(name))
+                             : noSaving();
+          },
+          services.desktop && services.desktop->isDesktopRuntime(), services.toasts,
+          services.localizer}))
+    , m_reactions(std::make_unique<ReactionController>(
+          ReactionEndpoints::channels(services.api, services.serverApi),
+          ReactionController::Services{services.messages, services.toasts, services.localizer}))
+    , m_pins(std::make_unique<PinsPanel>(
+          PinsPanel::Endpoints{
+              [&api = services.api](QString channelId) {
+                  return api.getPins(std::move(channelId));
+              },
+              [&api = services.api](QString channelId, QString messageId) {
+                  return withoutBody(api.pin(std::move(channelId), std::move(messageId)));
+              },
+              [&api = services.api](QString channelId, QString messageId) {
+                  return withoutBody(api.unpin(std::move(channelId), std::move(messageId)));
+              }},
+          PinsPanel::Services{services.messages, services.toasts, services.localizer}))
+    , m_report(std::make_unique<ReportDialog>(ReportDialog::Services{
+          [&api = services.api](QString channelId, QString messageId,
+                                std::optional<QString> reason) {
+              return api.report(std::move(channelId), std::move(messageId),
+                                reason.value_or(QString()));
+          },
+          [this](const QString& channelId, const QString& messageId) {
+              const Message* message = m_services.messages.message(channelId, messageId);
+              return message && !message->isDeleted && message->authorId != signedInUserId();
+          },
+          services.toasts, services.localizer}))
+    , m_search(std::make_unique<SearchPanel>(SearchPanel::Services{
+          [&api = services.api](QString channelId, QString query, std::optional<QString> authorId,
+                                std::optional<QString> before) {
+              return api.search(std::move(channelId), std::move(query), std::move(authorId),
+                                std::move(before));
+          },
+          services.messages, services.servers, services.toasts, services.localizer}))
     , m_typing(
           [this] {
               if (m_channelId)
@@ -160,6 +245,7 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
     });
     m_timeline->setSignedInUserId(signedInUserId());
     refreshContentLook();
+    connect(this, &ChannelChat::rightsChanged, this, &ChannelChat::refreshExtrasRights);
 }
 
 ChannelChat::~ChannelChat() {
@@ -205,6 +291,16 @@ void ChannelChat::setChannel(const std::optional<QString>& channelId) {
         m_services.readStates.setViewportState(std::nullopt, false);
     }
     m_composer->setChannel(channelIdText());
+    // The composer's files and preview, and both panels, belong to the
+    // channel left behind.
+    m_staged->clear();
+    m_staged->resetDrag();
+    m_linkPreview->clear();
+    m_files->setChannel(m_channelId);
+    m_reactions->setTimeline(m_channelId, m_channelId ? std::optional(serverId()) : std::nullopt);
+    m_pins->setChannel(m_channelId);
+    m_report->setTimeline(m_channelId);
+    m_search->setChannel(m_channelId, m_channelId ? serverId() : QString());
     emit channelChanged();
     emit pagingChanged();
     emit replyTargetChanged();
@@ -476,29 +572,36 @@ void ChannelChat::setInFlight(int delta) {
 
 void ChannelChat::send(const QString& displayText, const QString& tokenText,
                        const QString& pickedCommandId) {
-    core::fireAndForget(ignoreAnswer(sendMessage(displayText, tokenText, pickedCommandId)), lcChat,
+    core::fireAndForget(sendMessage(displayText, tokenText, pickedCommandId), lcChat,
                         "[app] sending a message");
 }
 
 QCoro::Task<bool> ChannelChat::sendMessage(QString displayText, QString tokenText,
                                            QString pickedCommandId) {
-    return sendMessage(std::move(displayText), std::move(tokenText), std::move(pickedCommandId),
-                       Extras{});
+    return deliver(std::move(displayText), std::move(tokenText), std::move(pickedCommandId),
+                   Extras{}, true);
 }
 
 QCoro::Task<bool> ChannelChat::sendMessage(QString displayText, QString tokenText,
                                            QString pickedCommandId, Extras extras) {
+    return deliver(std::move(displayText), std::move(tokenText), std::move(pickedCommandId),
+                   std::move(extras), false);
+}
+
+QCoro::Task<bool> ChannelChat::deliver(QString displayText, QString tokenText,
+                                       QString pickedCommandId, Extras extras, bool staged) {
     const QString shown = displayText.trimmed();
     const QString content = tokenText.trimmed();
-    if (!m_channelId || (shown.isEmpty() && extras.attachments.isEmpty()) || isSending())
+    const bool hasFiles = !extras.attachments.isEmpty() || (staged && m_staged->count() > 0);
+    if (!m_channelId || (shown.isEmpty() && !hasFiles) || isSending())
         co_return false;
     const QString channelId = *m_channelId;
     const Message* target = m_services.messages.replyTarget(channelId);
     const std::optional<QString> replyToId =
         target ? std::optional(target->id) : std::optional<QString>();
     const CommandResolution resolution =
-        resolveCommand(shown, m_services.servers.commands(serverId()), pickedCommandId,
-                       !extras.attachments.isEmpty(), replyToId.has_value());
+        resolveCommand(shown, m_services.servers.commands(serverId()), pickedCommandId, hasFiles,
+                       replyToId.has_value());
     core::ToastStore& toasts = m_services.toasts;
     const core::Localizer& localizer = m_services.localizer;
     switch (resolution.kind) {
@@ -520,29 +623,58 @@ QCoro::Task<bool> ChannelChat::sendMessage(QString displayText, QString tokenTex
     const RequestFeedback feedback{toasts, localizer, "sending a message",
                                    QStringLiteral("chat.sendFailed")};
     bool sentOk = false;
+    // Empty when the files were left behind with their channel.
+    std::optional<QString> uploadFailure;
     if (resolution.kind == CommandResolution::Kind::Run) {
         QCoro::Task<> request = m_services.api.executeCommand(
             channelId, core::CommandInvocation{resolution.command->id, resolution.rawInput});
         QCoro::Task<bool> writing = awaitWrite(std::move(request), feedback);
         sentOk = co_await std::move(writing);
     } else {
-        core::MessageDraft draft;
-        draft.content = content;
-        draft.replyToMessageId = replyToId;
-        draft.attachments = std::move(extras.attachments);
-        draft.linkPreview = std::move(extras.linkPreview);
-        draft.suppressLinkPreview = extras.suppressLinkPreview;
-        // The message comes back through the hub like everyone else's.
-        QCoro::Task<std::optional<core::Message>> request =
-            awaitAnswer(m_services.api.send(channelId, std::move(draft)), feedback);
-        sentOk = (co_await std::move(request)).has_value();
+        if (staged) {
+            // The preview as the draft had it when the user sent it.
+            extras.linkPreview =
+                m_linkPreview->isSuppressed() ? std::nullopt : m_linkPreview->preview();
+            extras.suppressLinkPreview = m_linkPreview->isSuppressed();
+            m_staged->setLocked(true);
+            core::MessageApi& api = m_services.api;
+            QCoro::Task<StagedFiles::UploadOutcome> uploading = m_staged->upload(
+                [&api, channelId](core::UploadSessionRequest file) {
+                    return api.createAttachmentUploadSession(channelId, std::move(file));
+                },
+                storageFormPost(m_services.desktop));
+            StagedFiles::UploadOutcome uploaded = co_await std::move(uploading);
+            if (!self)
+                co_return false;
+            m_staged->setLocked(false);
+            uploadFailure = uploaded.failure;
+            extras.attachments.append(std::move(uploaded.attachments));
+        }
+        if (!uploadFailure) {
+            core::MessageDraft draft;
+            draft.content = content;
+            draft.replyToMessageId = replyToId;
+            draft.attachments = std::move(extras.attachments);
+            draft.linkPreview = std::move(extras.linkPreview);
+            draft.suppressLinkPreview = extras.suppressLinkPreview;
+            // The message comes back through the hub like everyone else's.
+            QCoro::Task<std::optional<core::Message>> request =
+                awaitAnswer(m_services.api.send(channelId, std::move(draft)), feedback);
+            sentOk = (co_await std::move(request)).has_value();
+        } else if (!uploadFailure->isEmpty()) {
+            toasts.error(*uploadFailure);
+        }
     }
     if (!self)
         co_return sentOk;
     if (sentOk) {
         m_services.messages.clearReplyTarget(channelId);
+        if (staged && m_channelId == channelId) {
+            m_staged->clear();
+            m_linkPreview->clear();
+        }
         emit sent();
-    } else {
+    } else if (!uploadFailure || !uploadFailure->isEmpty()) {
         emit restoreText(content);
     }
     setInFlight(-1);
@@ -647,7 +779,7 @@ QCoro::Task<bool> ChannelChat::edit(QString messageId, QString tokenText) {
 }
 
 void ChannelChat::deleteMessage(const QString& messageId) {
-    core::fireAndForget(ignoreAnswer(remove(messageId)), lcChat, "[app] deleting a message");
+    core::fireAndForget(remove(messageId), lcChat, "[app] deleting a message");
 }
 
 QCoro::Task<bool> ChannelChat::remove(QString messageId) {
@@ -671,8 +803,34 @@ QCoro::Task<bool> ChannelChat::remove(QString messageId) {
 }
 
 void ChannelChat::textEdited(const QString& text) {
-    if (m_channelId)
-        m_typing.textChanged(text);
+    if (!m_channelId)
+        return;
+    m_typing.textChanged(text);
+    // Commands carry no previews.
+    m_linkPreview->setDraft(text, !startsCommand(text));
+}
+
+void ChannelChat::openLinkPreview(const QString& url, const QString& title) {
+    m_services.externalLinks.requestExternalLink(url, title);
+}
+
+QVariantMap ChannelChat::linkPreviewCard(const QVariantMap& preview) const {
+    const std::optional<core::LinkPreview> record =
+        core::LinkPreview::fromJson(QJsonObject::fromVariantMap(preview));
+    const std::optional<LinkPreviewCard> card =
+        record ? chat::linkPreviewCard(record, QString(), false) : std::nullopt;
+    if (!card)
+        return {};
+    return {{QStringLiteral("url"), card->url},
+            {QStringLiteral("siteLine"), card->siteLine},
+            {QStringLiteral("title"), card->title},
+            {QStringLiteral("description"), card->description},
+            {QStringLiteral("imageUrl"), card->imageUrl}};
+}
+
+void ChannelChat::refreshExtrasRights() {
+    m_reactions->setRights(canReact(), canManageReactions());
+    m_pins->setCanPin(canManageMessages());
 }
 
 QString ChannelChat::typingText() const {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 
@@ -15,24 +16,34 @@
 #include <optional>
 
 namespace parlevo::desktop {
+class DesktopBridge;
 class ExternalLinkStore;
 } // namespace parlevo::desktop
 
 namespace parlevo::core {
 class HubClient;
+class LinkPreviewApi;
 class Localizer;
 class MessageApi;
 class RealtimeStore;
+class ServerApi;
 class SessionStore;
 class ToastStore;
 } // namespace parlevo::core
 
 namespace parlevo::chat {
 
+class LinkPreviewResolver;
+class MessageFiles;
 class MessageStore;
+class PinsPanel;
+class ReactionController;
 class ReadStateStore;
+class ReportDialog;
 class ComposerModel;
+class SearchPanel;
 class ServerStore;
+class StagedFiles;
 class TimelineModel;
 
 // The reply bar's excerpt of the message being answered: the deleted text
@@ -66,10 +77,24 @@ class ChannelChat : public QObject {
     QML_UNCREATABLE("The chat view's controller belongs to the workspace.")
     Q_MOC_INCLUDE("client/chat/timeline/TimelineModel.h")
     Q_MOC_INCLUDE("client/chat/composer/ComposerModel.h")
+    Q_MOC_INCLUDE("client/chat/attachments/StagedFiles.h")
+    Q_MOC_INCLUDE("client/chat/attachments/MessageFiles.h")
+    Q_MOC_INCLUDE("client/chat/linkpreview/LinkPreviewResolver.h")
+    Q_MOC_INCLUDE("client/chat/reactions/ReactionController.h")
+    Q_MOC_INCLUDE("client/chat/messageactions/PinsPanel.h")
+    Q_MOC_INCLUDE("client/chat/messageactions/ReportDialog.h")
+    Q_MOC_INCLUDE("client/chat/messageactions/SearchPanel.h")
     Q_PROPERTY(QString channelId READ channelIdText NOTIFY channelChanged)
     Q_PROPERTY(parlevo::chat::TimelineModel* timeline READ timeline CONSTANT)
     Q_PROPERTY(parlevo::chat::ComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(parlevo::chat::ComposerModel* editor READ editor CONSTANT)
+    Q_PROPERTY(parlevo::chat::StagedFiles* stagedFiles READ stagedFiles CONSTANT)
+    Q_PROPERTY(parlevo::chat::LinkPreviewResolver* linkPreview READ linkPreview CONSTANT)
+    Q_PROPERTY(parlevo::chat::MessageFiles* files READ files CONSTANT)
+    Q_PROPERTY(parlevo::chat::ReactionController* reactions READ reactions CONSTANT)
+    Q_PROPERTY(parlevo::chat::PinsPanel* pins READ pins CONSTANT)
+    Q_PROPERTY(parlevo::chat::ReportDialog* report READ report CONSTANT)
+    Q_PROPERTY(parlevo::chat::SearchPanel* search READ search CONSTANT)
     Q_PROPERTY(bool loading READ isLoading NOTIFY pagingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingOlder READ isLoadingOlder NOTIFY pagingChanged)
@@ -99,15 +124,27 @@ public:
         ReadStateStore& readStates;
         MessageStore& messages;
         desktop::ExternalLinkStore& externalLinks;
+        // Link previews, the picker's custom emoji, and storage uploads and
+        // saving through the desktop host. Without them previews do not
+        // resolve, the picker lists no custom emoji, uploads post the
+        // storage form themselves and saving fails.
+        core::LinkPreviewApi* linkPreviews = nullptr;
+        core::ServerApi* serverApi = nullptr;
+        desktop::DesktopBridge* desktop = nullptr;
     };
 
     struct Options {
         // How long a jumped-to message stays highlighted once it is shown.
         int highlightMs = 2600;
+        // How long a draft's address stays unchanged before it resolves.
+        int linkPreviewDelayMs = 350;
+        // Where pasted images wait for their upload (the cache folder when
+        // empty).
+        QString pasteFolder;
     };
 
-    // What a send carries beside the text. Uploading staged files belongs
-    // to the composer's attachments; it hands over the uploaded ones.
+    // What a send carries beside the text when it is not the composer's:
+    // files uploaded already and the preview to send.
     struct Extras {
         QList<core::DraftAttachment> attachments;
         std::optional<core::LinkPreview> linkPreview;
@@ -128,6 +165,16 @@ public:
     ComposerModel* composer() const { return m_composer.get(); }
     // The text area of the message being edited in place.
     ComposerModel* editor() const { return m_editor.get(); }
+    // The composer's files for the next message.
+    StagedFiles* stagedFiles() const { return m_staged.get(); }
+    // The composer's draft address and its card.
+    LinkPreviewResolver* linkPreview() const { return m_linkPreview.get(); }
+    // The shown messages' attachments: addresses and saving.
+    MessageFiles* files() const { return m_files.get(); }
+    ReactionController* reactions() const { return m_reactions.get(); }
+    PinsPanel* pins() const { return m_pins.get(); }
+    ReportDialog* report() const { return m_report.get(); }
+    SearchPanel* search() const { return m_search.get(); }
     bool isLoading() const;
     bool hasMore() const;
     bool isLoadingOlder() const { return m_loadingOlder; }
@@ -167,10 +214,12 @@ public:
 
     Q_INVOKABLE void send(const QString& displayText, const QString& tokenText,
                           const QString& pickedCommandId);
-    // True when the text went out (or ran its command).
+    // True when the text went out (or ran its command). The composer's send
+    // uploads its staged files first (keeping them, with what went wrong,
+    // when one fails) and sends the draft's link preview.
+    QCoro::Task<bool> sendMessage(QString displayText, QString tokenText, QString pickedCommandId);
     QCoro::Task<bool> sendMessage(QString displayText, QString tokenText, QString pickedCommandId,
                                   Extras extras);
-    QCoro::Task<bool> sendMessage(QString displayText, QString tokenText, QString pickedCommandId);
     Q_INVOKABLE void reply(const QString& messageId);
     Q_INVOKABLE void clearReply();
     Q_INVOKABLE void saveEdit(const QString& messageId, const QString& tokenText);
@@ -179,10 +228,17 @@ public:
     // The view asks for confirmation first.
     Q_INVOKABLE void deleteMessage(const QString& messageId);
     QCoro::Task<bool> remove(QString messageId);
+    // Every change of the composer's text: typing and the link preview.
     Q_INVOKABLE void textEdited(const QString& text);
     // A link of a message row: a web address goes through the external-link
     // confirmation, a member pill asks for the member's card.
     Q_INVOKABLE void activateLink(const QString& href);
+    // A link preview card (the composer's or a message's `linkPreview`)
+    // goes through the external-link confirmation with its title.
+    Q_INVOKABLE void openLinkPreview(const QString& url, const QString& title);
+    // A message's `linkPreview` as its card shows it: url, siteLine,
+    // title, description and imageUrl; empty for none.
+    Q_INVOKABLE QVariantMap linkPreviewCard(const QVariantMap& preview) const;
 
 signals:
     void channelChanged();
@@ -219,12 +275,24 @@ private:
     void acknowledgeIfDue();
     QCoro::Task<> acknowledge(QString channelId, QString messageId);
     void setInFlight(int delta);
+    // Both sends: `staged` says whether the composer's files and preview go
+    // with the message.
+    QCoro::Task<bool> deliver(QString displayText, QString tokenText, QString pickedCommandId,
+                              Extras extras, bool staged);
+    void refreshExtrasRights();
 
     Services m_services;
     Options m_options;
     std::unique_ptr<TimelineModel> m_timeline;
     std::unique_ptr<ComposerModel> m_composer;
     std::unique_ptr<ComposerModel> m_editor;
+    std::unique_ptr<StagedFiles> m_staged;
+    std::unique_ptr<LinkPreviewResolver> m_linkPreview;
+    std::unique_ptr<MessageFiles> m_files;
+    std::unique_ptr<ReactionController> m_reactions;
+    std::unique_ptr<PinsPanel> m_pins;
+    std::unique_ptr<ReportDialog> m_report;
+    std::unique_ptr<SearchPanel> m_search;
     TypingAnnouncer m_typing;
     QTimer m_highlightTimer;
     std::optional<QString> m_channelId;

@@ -83,6 +83,37 @@ void LinkPreviewResolver::clear() {
     emit changed();
 }
 
+std::optional<LinkPreviewCard> LinkPreviewResolver::card() const {
+    if (isSuppressed() || (!m_loading && !m_preview))
+        return std::nullopt;
+    return linkPreviewCard(m_preview, m_url, m_loading);
+}
+
+QString LinkPreviewResolver::cardUrl() const {
+    const std::optional<LinkPreviewCard> shown = card();
+    return shown ? shown->url : QString();
+}
+
+QString LinkPreviewResolver::siteLine() const {
+    const std::optional<LinkPreviewCard> shown = card();
+    return shown ? shown->siteLine : QString();
+}
+
+QString LinkPreviewResolver::title() const {
+    const std::optional<LinkPreviewCard> shown = card();
+    return shown ? shown->title : QString();
+}
+
+QString LinkPreviewResolver::description() const {
+    const std::optional<LinkPreviewCard> shown = card();
+    return shown ? shown->description : QString();
+}
+
+QString LinkPreviewResolver::imageUrl() const {
+    const std::optional<LinkPreviewCard> shown = card();
+    return shown ? shown->imageUrl : QString();
+}
+
 QCoro::Task<> LinkPreviewResolver::fetch(QString url) {
     const QPointer<LinkPreviewResolver> self(this);
     auto* cancel = new core::CancelSignal(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/chat/linkpreview/LinkPreviewCard.h"
 #include "client/core/records/MessageRecords.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
 
 #include <functional>
 #include <optional>
@@ -22,8 +24,21 @@ namespace parlevo::chat {
 // off, as for commands) abandons the request under way, while edits around
 // the same address do not. A dismissed address stays without a preview until
 // the draft's address changes.
+//
+// The composer shows its card while the preview loads and once it came,
+// until it is dismissed; a failed preview shows nothing.
 class LinkPreviewResolver : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A composer's link preview belongs to its chat controller.")
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY changed)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QString cardUrl READ cardUrl NOTIFY changed)
+    Q_PROPERTY(QString siteLine READ siteLine NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
+    Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY changed)
+    Q_PROPERTY(QString hideLabel READ hideLabel CONSTANT)
 
 public:
     using Resolve =
@@ -34,7 +49,7 @@ public:
 
     void setDraft(const QString& text, bool enabled);
     // The card's close button.
-    void dismiss();
+    Q_INVOKABLE void dismiss();
     // A sent or abandoned draft: nothing pending, nothing dismissed.
     void clear();
 
@@ -44,6 +59,16 @@ public:
     bool isLoading() const { return m_loading; }
     // The user dismissed the preview of the draft's address.
     bool isSuppressed() const { return !m_url.isEmpty() && m_url == m_dismissed; }
+
+    // The composer's card, while loading or resolved.
+    std::optional<LinkPreviewCard> card() const;
+    bool hasCard() const { return card().has_value(); }
+    QString cardUrl() const;
+    QString siteLine() const;
+    QString title() const;
+    QString description() const;
+    QString imageUrl() const;
+    QString hideLabel() const { return hidePreviewLabel(); }
 
 signals:
     void changed();

@@ -41,6 +41,30 @@ QCoro::Task<ConversationSummary> ConversationApi::updateConversation(QString con
                           QJsonObject{{QStringLiteral("name"), name}}));
 }
 
+QCoro::Task<> ConversationApi::removeMember(QString conversationId, QString userId) {
+    return m_api.sendWithoutResult(
+        ApiRequest::del(route(u"/conversations/{}/members/{}", {conversationId, userId})));
+}
+
+QCoro::Task<> ConversationApi::leave(QString conversationId) {
+    return m_api.sendWithoutResult(
+        ApiRequest::del(route(u"/conversations/{}/membership", {conversationId})));
+}
+
+QCoro::Task<ConversationLookup> ConversationApi::lookUpInBackground(QString conversationId) {
+    QCoro::Task<std::optional<HttpResponse>> request =
+        m_api.fetchWithAuth(ApiRequest::get(route(u"/conversations/{}", {conversationId})));
+    const std::optional<HttpResponse> response = co_await std::move(request);
+    ConversationLookup lookup;
+    if (!response)
+        co_return lookup;
+    if (response->isSuccess())
+        lookup.summary = ConversationSummary::fromJson(ApiClient::parseBody(response->body));
+    else
+        lookup.gone = response->status == 404;
+    co_return lookup;
+}
+
 QCoro::Task<MessagePage> ConversationApi::getMessages(QString conversationId,
                                                       std::optional<QString> before, int limit) {
     ApiRequest request = ApiRequest::get(route(u"/conversations/{}/messages", {conversationId}));
@@ -87,13 +111,13 @@ QCoro::Task<> ConversationApi::clearAllReactions(QString conversationId, QString
         route(u"/conversations/{}/messages/{}/reactions", {conversationId, messageId})));
 }
 
-QCoro::Task<ReactionDetail> ConversationApi::getReactionDetails(QString conversationId,
-                                                                QString messageId,
-                                                                ReactionKey reaction) {
+QCoro::Task<QList<ReactionDetail>> ConversationApi::getReactionDetails(QString conversationId,
+                                                                       QString messageId,
+                                                                       ReactionKey reaction) {
     ApiRequest request = ApiRequest::get(
         route(u"/conversations/{}/messages/{}/reactions/details", {conversationId, messageId}));
     reaction.addToQuery(request);
-    return m_api.sendForRecord<ReactionDetail>(std::move(request));
+    return m_api.sendAndRead(std::move(request), reactionDetailsOf);
 }
 
 QCoro::Task<ReactionsAnswer> ConversationApi::addReaction(QString conversationId, QString messageId,

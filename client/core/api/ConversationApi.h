@@ -16,6 +16,14 @@ namespace parlevo::core {
 
 class ApiClient;
 
+// What the background path learnt about one conversation: its summary, or
+// that the service no longer shows it to the user, or neither (any other
+// failure).
+struct ConversationLookup {
+    std::optional<ConversationSummary> summary;
+    bool gone = false;
+};
+
 // Direct and group conversations, their messages, reactions and calls.
 // Paths are built here only; every call goes through the `api` request path
 // and every answer is read as its record.
@@ -31,6 +39,11 @@ public:
     QCoro::Task<ConversationSummary> addMembers(QString conversationId,
                                                 ConversationMembersDraft draft);
     QCoro::Task<ConversationSummary> updateConversation(QString conversationId, QString name);
+    // Groups only; the owner removes others, anyone may leave.
+    QCoro::Task<> removeMember(QString conversationId, QString userId);
+    QCoro::Task<> leave(QString conversationId);
+    // GET /conversations/{id} on the background path, which never signs out.
+    QCoro::Task<ConversationLookup> lookUpInBackground(QString conversationId);
     QCoro::Task<MessagePage> getMessages(QString conversationId,
                                          std::optional<QString> before = std::nullopt,
                                          int limit = 50);
@@ -43,8 +56,8 @@ public:
     // A blank reason sends none.
     QCoro::Task<> reportMessage(QString conversationId, QString messageId, QString reason = {});
     QCoro::Task<> clearAllReactions(QString conversationId, QString messageId);
-    QCoro::Task<ReactionDetail> getReactionDetails(QString conversationId, QString messageId,
-                                                   ReactionKey reaction);
+    QCoro::Task<QList<ReactionDetail>> getReactionDetails(QString conversationId, QString messageId,
+                                                          ReactionKey reaction);
     QCoro::Task<ReactionsAnswer> addReaction(QString conversationId, QString messageId,
                                              ReactionKey reaction);
     QCoro::Task<ReactionsAnswer> removeReaction(QString conversationId, QString messageId,

@@ -11,6 +11,15 @@ QCoro::Task<FriendsOverview> FriendsApi::getOverview() {
     return m_api.sendForRecord<FriendsOverview>(ApiRequest::get(QStringLiteral("/friends")));
 }
 
+QCoro::Task<std::optional<FriendsOverview>> FriendsApi::getOverviewInBackground() {
+    QCoro::Task<std::optional<HttpResponse>> request =
+        m_api.fetchWithAuth(ApiRequest::get(QStringLiteral("/friends")));
+    const std::optional<HttpResponse> response = co_await std::move(request);
+    if (!response || !response->isSuccess())
+        co_return std::nullopt;
+    co_return FriendsOverview::fromJson(ApiClient::parseBody(response->body));
+}
+
 QCoro::Task<QList<UserSearchResult>> FriendsApi::search(QString q) {
     ApiRequest request = ApiRequest::get(QStringLiteral("/friends/search"));
     request.withQuery(QStringLiteral("q"), q);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace parlevo::core {
 
 class ApiClient;
@@ -21,6 +23,9 @@ public:
         : m_api(api) {}
 
     QCoro::Task<FriendsOverview> getOverview();
+    // The same on the background path, which never signs out: none on any
+    // failure.
+    QCoro::Task<std::optional<FriendsOverview>> getOverviewInBackground();
     QCoro::Task<QList<UserSearchResult>> search(QString q);
     QCoro::Task<> sendRequest(QString targetUserId);
     QCoro::Task<> acceptRequest(QString friendshipId);

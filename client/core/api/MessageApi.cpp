@@ -82,12 +82,12 @@ QCoro::Task<> MessageApi::clearAllReactions(QString channelId, QString messageId
         ApiRequest::del(route(u"/channels/{}/messages/{}/reactions", {channelId, messageId})));
 }
 
-QCoro::Task<ReactionDetail> MessageApi::getReactionDetails(QString channelId, QString messageId,
-                                                           ReactionKey reaction) {
+QCoro::Task<QList<ReactionDetail>>
+MessageApi::getReactionDetails(QString channelId, QString messageId, ReactionKey reaction) {
     ApiRequest request = ApiRequest::get(
         route(u"/channels/{}/messages/{}/reactions/details", {channelId, messageId}));
     reaction.addToQuery(request);
-    return m_api.sendForRecord<ReactionDetail>(std::move(request));
+    return m_api.sendAndRead(std::move(request), reactionDetailsOf);
 }
 
 QCoro::Task<ReactionsAnswer> MessageApi::addReaction(QString channelId, QString messageId,

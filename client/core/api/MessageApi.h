@@ -43,8 +43,8 @@ public:
     QCoro::Task<AttachmentAccess> getAttachmentAccessUrl(QString channelId, QString messageId,
                                                          QString attachmentId);
     QCoro::Task<> clearAllReactions(QString channelId, QString messageId);
-    QCoro::Task<ReactionDetail> getReactionDetails(QString channelId, QString messageId,
-                                                   ReactionKey reaction);
+    QCoro::Task<QList<ReactionDetail>> getReactionDetails(QString channelId, QString messageId,
+                                                          ReactionKey reaction);
     QCoro::Task<ReactionsAnswer> addReaction(QString channelId, QString messageId,
                                              ReactionKey reaction);
     QCoro::Task<ReactionsAnswer> removeReaction(QString channelId, QString messageId,

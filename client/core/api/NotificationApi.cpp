@@ -51,6 +51,12 @@ QCoro::Task<> NotificationApi::markConversationAsRead(QString conversationId) {
     return markRead(NotificationReadMark::conversation(conversationId));
 }
 
+QCoro::Task<> NotificationApi::markReadInBackground(NotificationReadMark mark) {
+    QCoro::Task<std::optional<HttpResponse>> request = m_api.fetchWithAuth(
+        ApiRequest::post(QStringLiteral("/notifications/read"), mark.toJson()), 30);
+    co_await std::move(request);
+}
+
 QCoro::Task<> NotificationApi::markAllAsRead() {
     return markRead(NotificationReadMark::all());
 }

@@ -29,6 +29,9 @@ public:
     QCoro::Task<> markChannelAsRead(QString channelId);
     QCoro::Task<> markConversationAsRead(QString conversationId);
     QCoro::Task<> markAllAsRead();
+    // On the background path (a token valid for 30 seconds at least); every
+    // failure is swallowed.
+    QCoro::Task<> markReadInBackground(NotificationReadMark mark);
 
 private:
     ApiClient& m_api;

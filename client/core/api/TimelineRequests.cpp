@@ -1,5 +1,7 @@
 #include "client/core/api/TimelineRequests.h"
 
+#include "client/core/records/RecordFields.h"
+
 #include <QJsonObject>
 
 namespace parlevo::core {
@@ -16,6 +18,15 @@ ApiRequest messageReportRequest(QString path, const QString& reason) {
     if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty())
         body.insert(QStringLiteral("reason"), trimmed);
     return ApiRequest::post(std::move(path), body);
+}
+
+std::optional<QList<ReactionDetail>> reactionDetailsOf(const QJsonValue& body) {
+    const QJsonValue groups = body.toObject().value(QStringLiteral("reactions"));
+    if (groups.isArray())
+        return recordsFromJson<ReactionDetail>(groups);
+    if (std::optional<ReactionDetail> group = ReactionDetail::fromJson(body))
+        return QList<ReactionDetail>{std::move(*group)};
+    return std::nullopt;
 }
 
 QCoro::Task<ReactionsAnswer> reactionsAnswer(QCoro::Task<QJsonValue> sent) {

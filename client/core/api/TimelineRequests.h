@@ -24,6 +24,10 @@ ApiRequest messageEditRequest(QString path, const QString& content, bool suppres
 // A report of a message, with its reason trimmed; a blank reason sends none.
 ApiRequest messageReportRequest(QString path, const QString& reason);
 
+// The groups of a reaction details answer: its `reactions` list, or the
+// answer itself when it is a single group; none for anything else.
+std::optional<QList<ReactionDetail>> reactionDetailsOf(const QJsonValue& body);
+
 // The answer of a reaction change, read as its reaction list.
 QCoro::Task<ReactionsAnswer> reactionsAnswer(QCoro::Task<QJsonValue> sent);
 

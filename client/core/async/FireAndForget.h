@@ -14,4 +14,16 @@ using LoggingCategory = const QLoggingCategory& (*)();
 // mid-flight is not a failure and stays quiet.
 void fireAndForget(QCoro::Task<> task, LoggingCategory category, const char* what);
 
+template <typename T>
+QCoro::Task<> discardAnswer(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+// The same for an operation whose answer nobody needs: the caller learns
+// the outcome from the signals it emits.
+template <typename T>
+void fireAndForget(QCoro::Task<T> task, LoggingCategory category, const char* what) {
+    fireAndForget(discardAnswer(std::move(task)), category, what);
+}
+
 } // namespace parlevo::core

@@ -3,6 +3,7 @@
 target_sources(parlevo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CancelSignal.h
   ${CMAKE_CURRENT_LIST_DIR}/Deferred.h
+  ${CMAKE_CURRENT_LIST_DIR}/Fetched.h
   ${CMAKE_CURRENT_LIST_DIR}/FireAndForget.h ${CMAKE_CURRENT_LIST_DIR}/FireAndForget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleFlight.h
   ${CMAKE_CURRENT_LIST_DIR}/TurnCoalescer.h)

@@ -42,6 +42,10 @@ HubClient::~HubClient() {
         m_connection->disconnect(this);
 }
 
+void HubClient::setPresencePreference(std::function<QString()> preference) {
+    m_options.presencePreference = std::move(preference);
+}
+
 bool HubClient::isConnected() const {
     return m_connection && m_connection->state() == HubConnection::State::Connected;
 }

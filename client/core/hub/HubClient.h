@@ -60,6 +60,10 @@ public:
     QCoro::Task<> sendTyping(QString channelId);
     QCoro::Task<> sendConversationTyping(QString conversationId);
 
+    // Where the presence to publish comes from from now on (the option's
+    // source until then).
+    void setPresencePreference(std::function<QString()> preference);
+
     bool isConnected() const;
     QSet<QString> joinedServerIds() const { return m_joinedServerIds; }
     std::optional<QString> joinedChannelId() const { return m_joinedChannelId; }

@@ -117,10 +117,13 @@ const QHash<QString, HubEventDispatcher::Handler>& HubEventDispatcher::handlers(
          }},
         {QStringLiteral("FriendshipUpdated"),
          [](D& d, P p) {
-             const bool wellFormed = FriendshipUpdate::fromJson(p).has_value();
-             if (wellFormed)
-                 emit d.friendshipsChanged();
-             return wellFormed;
+             const std::optional<FriendshipUpdate> update = FriendshipUpdate::fromJson(p);
+             if (!update)
+                 return false;
+             emit d.friendshipsChanged();
+             if (update->directConversationId)
+                 emit d.friendConversationChanged(*update->directConversationId);
+             return true;
          }},
         {QStringLiteral("FriendshipRemoved"),
          [](D& d, P p) {

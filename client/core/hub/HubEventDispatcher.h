@@ -64,6 +64,9 @@ signals:
     void friendPresenceChanged(const core::PresenceChange& change);
     void profileUpdated(const core::ProfileChange& change);
     void friendshipsChanged();
+    // A FriendshipUpdated that names the direct conversation of the
+    // friendship (after friendshipsChanged).
+    void friendConversationChanged(const QString& conversationId);
     void friendshipRemoved(const QString& userId);
     void blocksChanged();
 

@@ -45,7 +45,7 @@ std::optional<ConversationEvent> ConversationEvent::fromJson(const QJsonValue& v
 std::optional<FriendshipUpdate> FriendshipUpdate::fromJson(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
-    return FriendshipUpdate{};
+    return FriendshipUpdate{nonEmptyText(value.toObject(), u"directConversationId")};
 }
 
 } // namespace parlevo::core

@@ -132,8 +132,11 @@ struct ConversationEvent {
 };
 
 // FriendshipUpdated: some friendship or request changed; the overview is
-// read again. Any object will do, since nothing of it is read.
+// read again. Any object will do; the direct conversation of a friendship,
+// when the event names one, is read again too.
 struct FriendshipUpdate {
+    std::optional<QString> directConversationId;
+
     // None unless the payload is an object.
     static std::optional<FriendshipUpdate> fromJson(const QJsonValue& value);
     bool operator==(const FriendshipUpdate&) const = default;

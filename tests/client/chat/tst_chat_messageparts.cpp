@@ -35,6 +35,13 @@ QString shown(const QList<core::MessageReaction>& reactions) {
     return out.join(u' ');
 }
 
+// Lets the test answer a held request.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 // A resolve call the test answers by hand.
 struct PendingResolve {
     QString url;
@@ -220,6 +227,47 @@ private slots:
         resolver.setDraft("no address", true);
         QVERIFY(!resolver.isSuppressed());
         QCOMPARE(resolver.url(), QString());
+    }
+
+    // The composer's card shows while its address resolves and once it
+    // came; a failed or dismissed preview shows nothing.
+    void composerCard() {
+        bool fails = false;
+        Gate answer;
+        chat::LinkPreviewResolver resolver(
+            [&fails, &answer](QString url,
+                              QPointer<core::CancelSignal>) -> QCoro::Task<core::LinkPreview> {
+                return [](QString address, bool failing,
+                          Gate* gate) -> QCoro::Task<core::LinkPreview> {
+                    auto waiting = qCoro(gate, &Gate::opened);
+                    co_await std::move(waiting);
+                    if (failing)
+                        throw core::ApiError::local("client.aborted");
+                    co_return core::LinkPreview{address, {"Docs"}, {}, {" About "}, {}};
+                }(std::move(url), fails, &answer);
+            },
+            5);
+        resolver.setDraft("https://www.parlevo.app/a", true);
+        QVERIFY(!resolver.hasCard());
+        QTRY_VERIFY(resolver.isLoading());
+        QVERIFY(resolver.hasCard());
+        QCOMPARE(resolver.title(), "Bağlantı önizlemesi hazırlanıyor");
+        QCOMPARE(resolver.siteLine(), "parlevo.app");
+        emit answer.opened();
+        QTRY_VERIFY(!resolver.isLoading());
+        QCOMPARE(resolver.title(), "Docs");
+        QCOMPARE(resolver.description(), "About");
+        QCOMPARE(resolver.cardUrl(), "https://www.parlevo.app/a");
+        resolver.dismiss();
+        QVERIFY(!resolver.hasCard());
+        QCOMPARE(resolver.hideLabel(), "Bağlantı önizlemesini gizle");
+
+        fails = true;
+        resolver.setDraft("https://parlevo.app/b", true);
+        QTRY_VERIFY(resolver.isLoading());
+        emit answer.opened();
+        QTRY_VERIFY(!resolver.isLoading());
+        QVERIFY(!resolver.hasCard());
     }
 
     void ownReactions_data() {

@@ -2,6 +2,7 @@
 #include "client/desktop/DesktopBridge.h"
 
 #include <QDesktopServices>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -107,6 +108,46 @@ private slots:
 
         host.failure = "Varsayılan tarayıcı başlatılamadı.";
         QCOMPARE(failureOf(bridge.openExternalUrl("https://example.com/x")), *host.failure);
+    }
+
+    // The file wrappers: uploads reach the host's upload (here its command
+    // fallback, bytes as numbers); a saved path, a closed dialog and the
+    // browser's download are told apart.
+    void fileTransfers() {
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        QCOMPARE(failureOf(bridge.uploadPresignedPost("https://s.example/up", {{"key", "k1"}},
+                                                      "a.txt", QByteArray("h\xff", 2))),
+                 std::nullopt);
+        QCOMPARE(host.invocations.last().first, "upload_presigned_post");
+        QCOMPARE(host.invocations.last().second,
+                 QJsonObject({{"url", "https://s.example/up"},
+                              {"fields", QJsonObject{{"key", "k1"}}},
+                              {"fileName", "a.txt"},
+                              {"fileBytes", QJsonArray{104, 255}}}));
+
+        using Kind = DesktopBridge::SaveOutcome::Kind;
+        host.result = QJsonValue::Null;
+        auto outcome = QCoro::waitFor(bridge.saveAttachment("https://s.example/f", "f.pdf"));
+        QCOMPARE(int(outcome.kind), int(Kind::Cancelled));
+        QCOMPARE(host.invocations.last().second,
+                 QJsonObject({{"url", "https://s.example/f"}, {"fileName", "f.pdf"}}));
+        host.result = "/home/ada/f.pdf";
+        outcome = QCoro::waitFor(bridge.saveAttachment("https://s.example/f", "f.pdf"));
+        QCOMPARE(int(outcome.kind), int(Kind::Saved));
+        QCOMPARE(outcome.path, "/home/ada/f.pdf");
+        host.failure = "Dosya indirilemedi.";
+        QCOMPARE(failureOf(bridge.saveAttachment("https://s.example/f", "f.pdf")), *host.failure);
+
+        DesktopBridge outside(nullptr);
+        QCOMPARE(failureOf(outside.uploadPresignedPost("https://s.example/up", {}, "a", "x")),
+                 bridge_messages::kOutsideDesktop);
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        outcome = QCoro::waitFor(outside.saveAttachment("https://s.example/f", "f.pdf"));
+        QCOMPARE(int(outcome.kind), int(Kind::DownloadStarted));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://s.example/f")});
+        QDesktopServices::unsetUrlHandler("https");
     }
 
     void aDestroyedHostIsLikeNone() {
