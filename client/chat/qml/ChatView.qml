@@ -496,10 +496,10 @@ Rectangle {
                 id: body
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.bottom: parent.bottom
+                anchors.top: parent.top
                 anchors.leftMargin: Theme.spacing * 7 + view.avatarSize
                 anchors.rightMargin: Theme.spacing * 4
-                anchors.bottomMargin: Theme.spacing
+                anchors.topMargin: (row.unreadStart ? divider.height : 0) + Theme.spacing * (row.continued ? 0 : 3)
 
                 Row {
                     visible: !row.continued

@@ -155,11 +155,15 @@ private slots:
     // saves and closes the editor.
     void anEditKeepsTheMention() {
         QVERIFY(!m_messageId.isEmpty());
-        // A row's actions are made while the pointer is over it.
-        QTest::mouseMove(m_scene.window(),
-                         test::QuickScene::pointOn(item("messageText:" + m_messageId)));
-        QQuickItem* edit = item("edit:" + m_messageId);
-        QVERIFY(edit);
+        // A row's actions are made while the pointer is over it; the list
+        // may still be settling, so the pointer follows the row.
+        QQuickItem* edit = nullptr;
+        QTRY_VERIFY([&] {
+            QTest::mouseMove(m_scene.window(),
+                             test::QuickScene::pointOn(m_scene.find("messageText:" + m_messageId)));
+            edit = m_scene.find("edit:" + m_messageId);
+            return edit != nullptr && edit->isVisible();
+        }());
         QVERIFY(QMetaObject::invokeMethod(edit, "clicked"));
         // Made for the edit, and gone with it.
         QPointer<QQuickItem> editor = item("editor:" + m_messageId);
