@@ -4,6 +4,7 @@
 #include "client/core/api/ApiError.h"
 #include "client/core/hub/HubProtocol.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -62,6 +63,9 @@ HubConnection::HubConnection(QUrl hubUrl, QNetworkAccessManager& network,
     m_serverTimeout.setInterval(m_timings.serverTimeoutMs);
     m_serverTimeout.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
+    m_recordTimer.setSingleShot(true);
+    m_recordTimer.setInterval(0);
+    connect(&m_recordTimer, &QTimer::timeout, this, &HubConnection::handleRecords);
     connect(&m_keepAlive, &QTimer::timeout, this, [this] { send(hubprotocol::ping()); });
     connect(&m_serverTimeout, &QTimer::timeout, this, [this] {
         connectionLost(
@@ -217,13 +221,27 @@ void HubConnection::onText(const QString& text) {
         connectionLost(QStringLiteral("A message exceeded the size limit."));
         return;
     }
+    m_records.append(hubprotocol::takeRecords(m_buffer));
+    handleRecords();
+}
+
+void HubConnection::handleRecords() {
+    QElapsedTimer slice;
+    slice.start();
     QPointer<HubConnection> self(this);
-    QWebSocket* const socket = m_socket;
-    for (const QByteArray& record : hubprotocol::takeRecords(m_buffer)) {
-        // A handler may have stopped or replaced the transport.
-        if (!self || m_socket != socket)
+    for (bool first = true; !m_records.isEmpty(); first = false) {
+        if (!first && slice.elapsed() >= m_timings.recordSliceMs) {
+            m_recordTimer.start();
             return;
+        }
+        // Taken before it is handled: a handler may run an event loop that
+        // handles the next ones.
+        const QByteArray record = m_records.takeFirst();
         handleRecord(record);
+        // A handler may have deleted the connection; one that stopped the
+        // transport dropped the rest.
+        if (!self)
+            return;
     }
 }
 
@@ -336,6 +354,8 @@ void HubConnection::dropTransport(bool graceful) {
     m_keepAlive.stop();
     m_serverTimeout.stop();
     m_buffer.clear();
+    m_records.clear();
+    m_recordTimer.stop();
     if (!m_socket)
         return;
     QWebSocket* const socket = std::exchange(m_socket, nullptr);

@@ -39,6 +39,10 @@ public:
         int serverTimeoutMs = 30000;
         int keepAliveMs = 15000;
         QList<int> reconnectDelaysMs{0, 1000, 3000, 5000, 10000};
+        // Records that arrive together (a channel in uproar, or what piled
+        // up while the GUI thread was busy) are handled for at most this
+        // long before the event loop gets a turn, so frames keep coming.
+        int recordSliceMs = 6;
     };
 
     // Asked before every negotiation, so a reconnect carries a fresh token;
@@ -71,6 +75,7 @@ private:
     QCoro::Task<> retry();
     void scheduleRetry();
     void onText(const QString& text);
+    void handleRecords();
     void onSocketGone();
     void handleRecord(const QByteArray& record);
     void connectionLost(const QString& reason, bool allowReconnect = true);
@@ -91,6 +96,9 @@ private:
     bool m_handshakeDone = false;
     Deferred<void> m_handshake;
     QByteArray m_buffer;
+    // Complete records not handled yet, oldest first.
+    QList<QByteArray> m_records;
+    QTimer m_recordTimer;
     QHash<QString, Deferred<QJsonValue>> m_pending;
     quint64 m_nextInvocationId = 0;
     qsizetype m_retryIndex = 0;

@@ -2,6 +2,7 @@
 #include "tests/client/core/ScriptedHub.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace parlevo;
 using Status = core::RealtimeStore::HubConnectionStatus;
@@ -91,6 +92,39 @@ private Q_SLOTS:
         QCOMPARE(f.store().status(), Status::Connected);
         // The stop forgot the wish made before it.
         QCOMPARE(f.peer.calls, QStringList{});
+        QVERIFY(test::run(f.hub().stopSignalR()));
+    }
+
+    // Records that arrive together are handled in order, a slice at a time:
+    // with no time to spare the event loop runs between any two of them.
+    void aBurstOfRecordsLetsTheEventLoopIn_data() {
+        QTest::addColumn<int>("sliceMs");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("a slice holds them all") << 1000 << QStringList{"1", "2", "3", "turn"};
+        QTest::newRow("one a turn") << 0 << QStringList{"1", "turn", "2", "3"};
+    }
+    void aBurstOfRecordsLetsTheEventLoopIn() {
+        QFETCH(int, sliceMs);
+        QFETCH(QStringList, order);
+        core::HubClient::Options options;
+        options.timings.recordSliceMs = sliceMs;
+        Fixture f(options);
+        QVERIFY(test::run(f.hub().startSignalR()));
+        QStringList seen;
+        connect(&f.hub(), &core::HubClient::eventReceived, this,
+                [&](const QString& name, const QJsonArray&) {
+                    seen << name;
+                    if (name == u"1")
+                        QTimer::singleShot(0, this, [&] { seen << QStringLiteral("turn"); });
+                });
+        f.peer.send(R"({"type":1,"target":"1","arguments":[]})"
+                    "\x1e"
+                    R"({"type":1,"target":"2","arguments":[]})"
+                    "\x1e"
+                    R"({"type":1,"target":"3","arguments":[]})"
+                    "\x1e");
+        QTRY_COMPARE(seen.size(), 4);
+        QCOMPARE(seen, order);
         QVERIFY(test::run(f.hub().stopSignalR()));
     }
 
