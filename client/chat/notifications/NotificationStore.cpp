@@ -1,0 +1,272 @@
+#include "client/chat/notifications/NotificationStore.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace parlevo::chat {
+namespace {
+
+constexpr qint64 kUnreadableTime = std::numeric_limits<qint64>::min();
+
+qint64 createdMsOf(const core::NotificationEntry& entry) {
+    const QDateTime parsed = QDateTime::fromString(entry.createdAt, Qt::ISODateWithMs);
+    return parsed.isValid() ? parsed.toMSecsSinceEpoch() : kUnreadableTime;
+}
+
+} // namespace
+
+NotificationStore::NotificationStore(Clock clock, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
+
+int NotificationStore::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+}
+
+QVariant NotificationStore::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const core::NotificationEntry& entry = m_entries.at(index.row());
+    switch (role) {
+    case IdRole:
+        return entry.id;
+    case KindRole:
+        return static_cast<int>(entry.kind);
+    case IsReadRole:
+        return entry.isRead;
+    case CreatedAtRole:
+        return entry.createdAt;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> NotificationStore::roleNames() const {
+    return {{IdRole, "notificationId"},
+            {KindRole, "kind"},
+            {IsReadRole, "isRead"},
+            {CreatedAtRole, "createdAt"}};
+}
+
+const core::NotificationEntry* NotificationStore::find(const QString& id) const {
+    const qsizetype at = indexOf(id);
+    return at < 0 ? nullptr : &m_entries.at(at);
+}
+
+qsizetype NotificationStore::indexOf(const QString& id) const {
+    for (qsizetype at = 0; at < m_entries.size(); ++at)
+        if (m_entries.at(at).id == id)
+            return at;
+    return -1;
+}
+
+qsizetype NotificationStore::placeFor(qint64 createdMs) const {
+    // Newest first: the first entry strictly older than the new one.
+    return std::upper_bound(m_createdMs.cbegin(), m_createdMs.cend(), createdMs,
+                            [](qint64 value, qint64 element) { return value > element; }) -
+           m_createdMs.cbegin();
+}
+
+void NotificationStore::applyCenterSnapshot(core::NotificationCenterSnapshot snapshot) {
+    QList<qint64> times;
+    times.reserve(snapshot.notifications.size());
+    for (const core::NotificationEntry& entry : snapshot.notifications)
+        times.append(createdMsOf(entry));
+    QList<qsizetype> order(snapshot.notifications.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return times.at(a) > times.at(b); });
+
+    const qsizetype before = m_entries.size();
+    beginResetModel();
+    m_entries.clear();
+    m_createdMs.clear();
+    m_entries.reserve(order.size());
+    m_createdMs.reserve(order.size());
+    for (const qsizetype at : order) {
+        m_entries.append(std::move(snapshot.notifications[at]));
+        m_createdMs.append(times.at(at));
+    }
+    endResetModel();
+    m_tagCounts.clear();
+    for (auto it = snapshot.channelTagCounts.cbegin(); it != snapshot.channelTagCounts.cend(); ++it)
+        if (it.value() > 0)
+            m_tagCounts.insert(it.key(), it.value());
+    m_unreadCount = std::max(0, snapshot.unreadCount);
+    recountConversations();
+    if (before != m_entries.size())
+        emit countChanged();
+    emit countsChanged();
+    setHydrated();
+}
+
+void NotificationStore::applyCountsSnapshot(const core::NotificationCounts& counts) {
+    core::ChannelTagCounts tags;
+    for (auto it = counts.channelTagCounts.cbegin(); it != counts.channelTagCounts.cend(); ++it)
+        if (it.value() > 0)
+            tags.insert(it.key(), it.value());
+    const int unread = std::max(0, counts.unreadCount);
+    if (tags == m_tagCounts && unread == m_unreadCount)
+        return;
+    m_tagCounts = std::move(tags);
+    m_unreadCount = unread;
+    emit countsChanged();
+}
+
+void NotificationStore::upsertNotification(core::NotificationEntry entry) {
+    const qint64 createdMs = createdMsOf(entry);
+    const qsizetype found = indexOf(entry.id);
+    const bool unread = !entry.isRead;
+    if (found < 0) {
+        const qsizetype at = placeFor(createdMs);
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
+        m_entries.insert(at, std::move(entry));
+        m_createdMs.insert(at, createdMs);
+        endInsertRows();
+        emit countChanged();
+        if (unread)
+            ++m_unreadCount;
+    } else {
+        const bool wasUnread = !m_entries.at(found).isRead;
+        // Its place among the others, as if it were taken out first.
+        const qint64 oldMs = m_createdMs.takeAt(found);
+        const qsizetype at = placeFor(createdMs);
+        m_createdMs.insert(found, oldMs);
+        if (at == found) {
+            m_entries[found] = std::move(entry);
+            m_createdMs[found] = createdMs;
+            const QModelIndex changed = index(static_cast<int>(found));
+            emit dataChanged(changed, changed);
+        } else {
+            // beginMoveRows names the destination in the list before the
+            // move: one further down when moving down.
+            const int destination = static_cast<int>(at > found ? at + 1 : at);
+            beginMoveRows({}, static_cast<int>(found), static_cast<int>(found), {}, destination);
+            m_entries.move(found, at);
+            m_createdMs.move(found, at);
+            endMoveRows();
+            m_entries[at] = std::move(entry);
+            m_createdMs[at] = createdMs;
+            const QModelIndex changed = index(static_cast<int>(at));
+            emit dataChanged(changed, changed);
+        }
+        if (!wasUnread && unread)
+            ++m_unreadCount;
+        else if (wasUnread && !unread)
+            m_unreadCount = std::max(0, m_unreadCount - 1);
+    }
+    recountConversations();
+    emit countsChanged();
+    setHydrated();
+}
+
+bool NotificationStore::markNotificationAsRead(const QString& id) {
+    const qsizetype found = indexOf(id);
+    if (found < 0 || m_entries.at(found).isRead)
+        return false;
+    const std::optional<QString> channelId = m_entries.at(found).channelId;
+    markRead([&id](const core::NotificationEntry& entry) { return entry.id == id; });
+    if (channelId) {
+        const auto tag = m_tagCounts.find(*channelId);
+        if (tag != m_tagCounts.end() && --tag.value() <= 0)
+            m_tagCounts.erase(tag);
+    }
+    m_unreadCount = std::max(0, m_unreadCount - 1);
+    emit countsChanged();
+    return true;
+}
+
+bool NotificationStore::markChannelNotificationsAsRead(const QString& channelId) {
+    const int marked = markRead([&channelId](const core::NotificationEntry& entry) {
+        return entry.channelId == channelId;
+    });
+    const bool hadTags = m_tagCounts.remove(channelId) > 0;
+    if (marked == 0 && !hadTags)
+        return false;
+    m_unreadCount = std::max(0, m_unreadCount - marked);
+    emit countsChanged();
+    return true;
+}
+
+bool NotificationStore::markConversationNotificationsAsRead(const QString& conversationId) {
+    const int marked = markRead([&conversationId](const core::NotificationEntry& entry) {
+        return entry.conversationId == conversationId;
+    });
+    if (marked == 0)
+        return false;
+    m_unreadCount = std::max(0, m_unreadCount - marked);
+    emit countsChanged();
+    return true;
+}
+
+void NotificationStore::markAllNotificationsAsRead() {
+    markRead([](const core::NotificationEntry&) { return true; });
+    const bool changed = m_unreadCount != 0 || !m_tagCounts.isEmpty();
+    m_unreadCount = 0;
+    m_tagCounts.clear();
+    if (changed)
+        emit countsChanged();
+}
+
+void NotificationStore::reset() {
+    const bool hadRows = !m_entries.isEmpty();
+    beginResetModel();
+    m_entries.clear();
+    m_createdMs.clear();
+    endResetModel();
+    m_tagCounts.clear();
+    m_conversationUnread.clear();
+    m_unreadCount = 0;
+    if (hadRows)
+        emit countChanged();
+    emit countsChanged();
+    if (std::exchange(m_hydrated, false))
+        emit hydratedChanged();
+}
+
+int NotificationStore::markRead(
+    const std::function<bool(const core::NotificationEntry&)>& matches) {
+    // One read time for all: the entries share its text.
+    const QString now = m_clock().toUTC().toString(Qt::ISODateWithMs);
+    int marked = 0;
+    qsizetype first = -1;
+    const auto report = [&](qsizetype last) {
+        if (first >= 0)
+            emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)),
+                             {IsReadRole});
+        first = -1;
+    };
+    for (qsizetype at = 0; at < m_entries.size(); ++at) {
+        core::NotificationEntry& entry = m_entries[at];
+        if (entry.isRead || !matches(entry)) {
+            report(at - 1);
+            continue;
+        }
+        entry.isRead = true;
+        if (!entry.readAt)
+            entry.readAt = now;
+        ++marked;
+        if (first < 0)
+            first = at;
+    }
+    report(m_entries.size() - 1);
+    if (marked > 0)
+        recountConversations();
+    return marked;
+}
+
+void NotificationStore::recountConversations() {
+    QHash<QString, int> counts;
+    for (const core::NotificationEntry& entry : std::as_const(m_entries))
+        if (!entry.isRead && entry.conversationId)
+            ++counts[*entry.conversationId];
+    m_conversationUnread = std::move(counts);
+}
+
+void NotificationStore::setHydrated() {
+    if (!std::exchange(m_hydrated, true))
+        emit hydratedChanged();
+}
+
+} // namespace parlevo::chat

@@ -1,0 +1,197 @@
+#include "client/chat/notifications/NotificationStore.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace parlevo;
+using core::NotificationEntry;
+
+namespace {
+
+const QDateTime kNow =
+    QDateTime::fromString(QStringLiteral("2026-12-18T12:00:00.000Z"), Qt::ISODateWithMs);
+
+// "id:minute:flags" — flags: r read, c<id> channel, v<id> conversation.
+NotificationEntry entry(const QString& spec) {
+    const QStringList parts = spec.split(u':');
+    NotificationEntry made;
+    made.id = parts.at(0);
+    made.createdAt = parts.at(1) == u"?"
+                         ? QStringLiteral("not a time")
+                         : kNow.addSecs(parts.at(1).toInt() * 60).toString(Qt::ISODateWithMs);
+    for (const QString& flag : parts.mid(2)) {
+        if (flag == u"r")
+            made.isRead = true;
+        else if (flag.startsWith(u'c'))
+            made.channelId = flag.mid(1);
+        else if (flag.startsWith(u'v'))
+            made.conversationId = flag.mid(1);
+    }
+    return made;
+}
+
+QStringList ids(const chat::NotificationStore& store) {
+    QStringList shown;
+    for (const NotificationEntry& each : store.entries())
+        shown << each.id + (each.isRead ? QStringLiteral("(r)") : QString());
+    return shown;
+}
+
+// A store holding the entries, with the service's counts.
+struct Fixture {
+    chat::NotificationStore store{[] {
+        return kNow;
+    }};
+    QAbstractItemModelTester tester{&store, QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    Fixture(const QStringList& specs, int unread, core::ChannelTagCounts tags = {}) {
+        core::NotificationCenterSnapshot snapshot;
+        for (const QString& spec : specs)
+            snapshot.notifications << entry(spec);
+        snapshot.unreadCount = unread;
+        snapshot.channelTagCounts = std::move(tags);
+        store.applyCenterSnapshot(snapshot);
+    }
+};
+
+} // namespace
+
+// The notification store's rules: order, the unread count's arithmetic, tag
+// counts, the four ways of marking read, and row-level changes throughout.
+class TestChatNotifications : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void snapshotsSortAndClamp() {
+        Fixture f({"old:-30", "odd:?", "new:-1", "mid:-10:r"}, -4, {{"c1", 2}, {"c2", 0}});
+        QCOMPARE(ids(f.store), (QStringList{"new", "mid(r)", "old", "odd"}));
+        QCOMPARE(f.store.unreadCount(), 0);
+        QCOMPARE(f.store.channelTagCounts(), (core::ChannelTagCounts{{"c1", 2}}));
+        QVERIFY(f.store.isHydrated());
+
+        // Counts from the service replace the local ones; the list stays.
+        f.store.applyCountsSnapshot({7, {{"c3", 1}, {"c4", -1}}});
+        QCOMPARE(f.store.unreadCount(), 7);
+        QCOMPARE(f.store.channelTagCounts(), (core::ChannelTagCounts{{"c3", 1}}));
+        QCOMPARE(f.store.rowCount(), 4);
+    }
+
+    void upsertsCountOnlyChangesOfState_data() {
+        QTest::addColumn<QString>("upserted");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QStringList>("order");
+        // Before: a (unread, -5), b (read, -10); the service counted 1.
+        QTest::newRow("new and unread") << "n:0" << 2 << QStringList{"n", "a", "b(r)"};
+        QTest::newRow("new and read") << "n:0:r" << 1 << QStringList{"n(r)", "a", "b(r)"};
+        QTest::newRow("known unread again") << "a:-5" << 1 << QStringList{"a", "b(r)"};
+        QTest::newRow("read one now unread") << "b:-10" << 2 << QStringList{"a", "b"};
+        QTest::newRow("unread one now read") << "a:-5:r" << 0 << QStringList{"a(r)", "b(r)"};
+        QTest::newRow("known, moved to the front") << "b:1" << 2 << QStringList{"b", "a"};
+        QTest::newRow("known, moved to the back") << "a:-20" << 1 << QStringList{"b(r)", "a"};
+        QTest::newRow("older than all") << "n:-60" << 2 << QStringList{"a", "b(r)", "n"};
+    }
+    void upsertsCountOnlyChangesOfState() {
+        QFETCH(QString, upserted);
+        QFETCH(int, unread);
+        QFETCH(QStringList, order);
+        Fixture f({"a:-5", "b:-10:r"}, 1);
+        QSignalSpy resets(&f.store, &QAbstractItemModel::modelReset);
+        f.store.upsertNotification(entry(upserted));
+        QCOMPARE(f.store.unreadCount(), unread);
+        QCOMPARE(ids(f.store), order);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void markingReadKeepsTheCountsInStep_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<core::ChannelTagCounts>("tags");
+        QTest::addColumn<QStringList>("read");
+        // Before: m1, m2 unread mentions in c1 (tag 2), m3 unread in c2
+        // (tag 1), v1 unread in conversation d1, r1 read in c1; unread 4.
+        const QStringList none;
+        QTest::newRow("one") << "one"
+                             << "m1" << true << 3 << core::ChannelTagCounts{{"c1", 1}, {"c2", 1}}
+                             << QStringList{"m1"};
+        QTest::newRow("one already read")
+            << "one"
+            << "r1" << false << 4 << core::ChannelTagCounts{{"c1", 2}, {"c2", 1}} << none;
+        QTest::newRow("one unknown")
+            << "one"
+            << "zz" << false << 4 << core::ChannelTagCounts{{"c1", 2}, {"c2", 1}} << none;
+        QTest::newRow("last of a channel's tags")
+            << "one"
+            << "m3" << true << 3 << core::ChannelTagCounts{{"c1", 2}} << QStringList{"m3"};
+        QTest::newRow("channel") << "channel"
+                                 << "c1" << true << 2 << core::ChannelTagCounts{{"c2", 1}}
+                                 << QStringList{"m1", "m2"};
+        QTest::newRow("channel without entries")
+            << "channel"
+            << "c9" << false << 4 << core::ChannelTagCounts{{"c1", 2}, {"c2", 1}} << none;
+        QTest::newRow("conversation")
+            << "conversation"
+            << "d1" << true << 3 << core::ChannelTagCounts{{"c1", 2}, {"c2", 1}}
+            << QStringList{"v1"};
+        QTest::newRow("all") << "all"
+                             << "" << true << 0 << core::ChannelTagCounts{}
+                             << QStringList{"m1", "m2", "m3", "v1"};
+    }
+    void markingReadKeepsTheCountsInStep() {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        QFETCH(bool, changed);
+        QFETCH(int, unread);
+        QFETCH(core::ChannelTagCounts, tags);
+        QFETCH(QStringList, read);
+        Fixture f({"m1:-1:cc1", "m2:-2:cc1", "m3:-3:cc2", "v1:-4:vd1", "r1:-5:r:cc1"}, 4,
+                  {{"c1", 2}, {"c2", 1}});
+        QSignalSpy rowChanges(&f.store, &QAbstractItemModel::dataChanged);
+        bool result = true;
+        if (how == u"one")
+            result = f.store.markNotificationAsRead(target);
+        else if (how == u"channel")
+            result = f.store.markChannelNotificationsAsRead(target);
+        else if (how == u"conversation")
+            result = f.store.markConversationNotificationsAsRead(target);
+        else
+            f.store.markAllNotificationsAsRead();
+        QCOMPARE(result, changed);
+        QCOMPARE(f.store.unreadCount(), unread);
+        QCOMPARE(f.store.channelTagCounts(), tags);
+        QStringList nowRead;
+        for (const NotificationEntry& each : f.store.entries()) {
+            if (each.isRead && each.id != u"r1") {
+                nowRead << each.id;
+                QCOMPARE(each.readAt, std::optional<QString>(kNow.toString(Qt::ISODateWithMs)));
+            }
+        }
+        QCOMPARE(nowRead, read);
+        QCOMPARE(rowChanges.isEmpty(), read.isEmpty());
+        QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")),
+                 read.contains(QStringLiteral("v1")) ? 0 : 1);
+    }
+
+    void conversationCountsFollowUpsertsAndReset() {
+        NotificationEntry known = entry(QStringLiteral("a:-1"));
+        Fixture f({}, 0);
+        f.store.upsertNotification(known);
+        QCOMPARE(f.store.unreadCount(), 1);
+        QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")), 0);
+        known.conversationId = QStringLiteral("d1");
+        f.store.upsertNotification(known);
+        QCOMPARE(f.store.unreadCount(), 1);
+        QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")), 1);
+
+        f.store.reset();
+        QCOMPARE(f.store.rowCount(), 0);
+        QCOMPARE(f.store.unreadCount(), 0);
+        QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")), 0);
+        QVERIFY(!f.store.isHydrated());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatNotifications)
+#include "tst_chat_notifications.moc"
