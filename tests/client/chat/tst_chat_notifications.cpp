@@ -1,7 +1,12 @@
 #include "client/chat/notifications/NotificationStore.h"
+#include "client/chat/notifications/NotificationTexts.h"
+#include "client/core/i18n/Localizer.h"
+#include "client/core/settings/SettingsFile.h"
+#include "client/core/settings/SettingsStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace parlevo;
@@ -53,6 +58,18 @@ struct Fixture {
         snapshot.channelTagCounts = std::move(tags);
         store.applyCenterSnapshot(snapshot);
     }
+};
+
+// Texts in English.
+struct Texts {
+    QTemporaryDir folder;
+    core::SettingsStore settings{
+        std::make_shared<core::SettingsFile>(folder.filePath(QStringLiteral("s.json")))};
+    core::Localizer localizer{core::MessageCatalogue::fromAssets(), settings,
+                              [] { return std::optional<QString>(QStringLiteral("en")); },
+                              [] {
+                                  return kNow;
+                              }};
 };
 
 } // namespace
@@ -190,6 +207,112 @@ private Q_SLOTS:
         QCOMPARE(f.store.unreadCount(), 0);
         QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")), 0);
         QVERIFY(!f.store.isHydrated());
+    }
+
+    // How entries read: "raw type|title|body|actor|conversation|server|channel"
+    // with "-" for absent; the server s1 is known as "Known", its channel c1 as
+    // "general".
+    void entriesRead_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("context");
+        QTest::newRow("mention by a known actor") << "user_tagged|  |hello|ada|-|Atlas|general"
+                                                  << "Mention"
+                                                  << "ada mentioned you"
+                                                  << "hello"
+                                                  << "A"
+                                                  << "Atlas • #general";
+        QTest::newRow("role mention, nobody named") << "role_tagged|-|-|-|-|-|-"
+                                                    << "Mention"
+                                                    << "Someone mentioned you"
+                                                    << "You were mentioned in a message."
+                                                    << "P"
+                                                    << "Bilinmeyen sunucu";
+        QTest::newRow("the title wins") << "reply_received| Look |-|ada|-|-|-"
+                                        << "Reply"
+                                        << "Look"
+                                        << "Open it to see the details."
+                                        << "A"
+                                        << "Bilinmeyen sunucu";
+        QTest::newRow("conversation by its name")
+            << "conversation_message_received|-|hi|grace|Launch crew|-|-"
+            << "Message"
+            << "Launch crew"
+            << "hi"
+            << "G"
+            << "Launch crew";
+        QTest::newRow("call without a name") << "conversation_voice_ping|-|-|-|-|-|-"
+                                             << "Call"
+                                             << "Incoming call"
+                                             << "Open it to see the details."
+                                             << "P"
+                                             << "Bilinmeyen sunucu";
+        QTest::newRow("unknown type, the actor") << "shiny_new|-|-|ïnes|-|-|-"
+                                                 << "Notification"
+                                                 << "ïnes"
+                                                 << "Open it to see the details."
+                                                 << "Ï"
+                                                 << "Bilinmeyen sunucu";
+        QTest::newRow("names from the known servers") << "message_reacted|-|-|-|-|@s1|@c1"
+                                                      << "Reaction"
+                                                      << "Someone reacted to your message"
+                                                      << "Open it to see the details."
+                                                      << "P"
+                                                      << "Known • #general";
+        QTest::newRow("an empty server name is still a name") << "user_tagged|-|-|-|-||-"
+                                                              << "Mention"
+                                                              << "Someone mentioned you"
+                                                              << "You were mentioned in a message."
+                                                              << "P"
+                                                              << "";
+    }
+    void entriesRead() {
+        QFETCH(QString, fields);
+        QFETCH(QString, kind);
+        QFETCH(QString, headline);
+        QFETCH(QString, preview);
+        QFETCH(QString, letter);
+        QFETCH(QString, context);
+        const QStringList parts = fields.split(u'|');
+        const auto field = [&](int at) {
+            return parts.at(at) == u"-" ? std::optional<QString>() : parts.at(at);
+        };
+        NotificationEntry shown = entry(QStringLiteral("n:0"));
+        shown.rawType = parts.at(0);
+        shown.kind = core::notificationKindOf(shown.rawType);
+        shown.title = field(1).value_or(QString());
+        shown.body = field(2).value_or(QString());
+        shown.preview = shown.body;
+        shown.actorDisplayName = field(3);
+        shown.conversationName = field(4);
+        // "@id": only the id is given.
+        const auto place = [&](int at, std::optional<QString>& id, std::optional<QString>& name) {
+            if (const std::optional<QString> value = field(at); value && value->startsWith(u'@'))
+                id = value->mid(1);
+            else
+                name = value;
+        };
+        place(5, shown.serverId, shown.serverName);
+        place(6, shown.channelId, shown.channelName);
+        const chat::NotificationPlaces places{
+            [](const QString& serverId) {
+                return serverId == u"s1" ? std::optional<QString>(QStringLiteral("Known"))
+                                         : std::nullopt;
+            },
+            [](const QString& serverId, const QString& channelId) {
+                return serverId == u"s1" && channelId == u"c1"
+                           ? std::optional<QString>(QStringLiteral("general"))
+                           : std::nullopt;
+            }};
+        Texts texts;
+        QCOMPARE(texts.localizer.translate(chat::notificationKindKey(shown.kind)), kind);
+        QCOMPARE(chat::notificationHeadline(shown, texts.localizer), headline);
+        QCOMPARE(chat::notificationPreview(shown, texts.localizer), preview);
+        QCOMPARE(chat::notificationAvatarLetter(shown, QLocale(QStringLiteral("en"))), letter);
+        QCOMPARE(chat::notificationContext(shown, places), context);
     }
 };
 
