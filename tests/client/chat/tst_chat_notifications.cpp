@@ -1,3 +1,4 @@
+#include "client/chat/notifications/NotificationEventRouter.h"
 #include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/notifications/NotificationTexts.h"
 #include "client/core/i18n/Localizer.h"
@@ -313,6 +314,40 @@ private Q_SLOTS:
         QCOMPARE(chat::notificationPreview(shown, texts.localizer), preview);
         QCOMPARE(chat::notificationAvatarLetter(shown, QLocale(QStringLiteral("en"))), letter);
         QCOMPARE(chat::notificationContext(shown, places), context);
+    }
+
+    // A live notification: the user's own is dropped, one about the place
+    // the user is looking at is read at once, the rest are kept.
+    void arrivals_data() {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("actor");
+        QTest::addColumn<int>("arrival");
+        using A = chat::NotificationArrival;
+        QTest::newRow("own") << "n:0:cc1"
+                             << "me" << int(A::Ignored);
+        QTest::newRow("own, elsewhere") << "n:0:cc9"
+                                        << "me" << int(A::Ignored);
+        QTest::newRow("in the open channel") << "n:0:cc1"
+                                             << "ada" << int(A::ReadInChannel);
+        QTest::newRow("in the open conversation") << "n:0:vd1"
+                                                  << "ada" << int(A::ReadInConversation);
+        QTest::newRow("elsewhere") << "n:0:cc2"
+                                   << "ada" << int(A::Added);
+        QTest::newRow("in the open channel, already read") << "n:0:r:cc1"
+                                                           << "ada" << int(A::Added);
+        QTest::newRow("no actor") << "n:0:vd2"
+                                  << "" << int(A::Added);
+    }
+    void arrivals() {
+        QFETCH(QString, spec);
+        QFETCH(QString, actor);
+        QFETCH(int, arrival);
+        NotificationEntry arriving = entry(spec);
+        if (!actor.isEmpty())
+            arriving.actorId = actor;
+        QCOMPARE(int(chat::notificationArrival(arriving, QStringLiteral("me"), QStringLiteral("c1"),
+                                               QStringLiteral("d1"))),
+                 arrival);
     }
 };
 
