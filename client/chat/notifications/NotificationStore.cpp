@@ -1,5 +1,7 @@
 #include "client/chat/notifications/NotificationStore.h"
 
+#include "client/core/i18n/Localizer.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -37,16 +39,58 @@ QVariant NotificationStore::data(const QModelIndex& index, int role) const {
         return entry.isRead;
     case CreatedAtRole:
         return entry.createdAt;
+    case AvatarUrlRole:
+        return entry.actorAvatarUrl.value_or(QString());
+    case ContextRole:
+        return notificationContext(entry, m_places);
+    default:
+        break;
+    }
+    if (role < KindLabelRole || role > ContextRole)
+        return {};
+    if (m_localizer == nullptr)
+        return QString();
+    switch (role) {
+    case KindLabelRole:
+        return m_localizer->translate(notificationKindKey(entry.kind));
+    case HeadlineRole:
+        return notificationHeadline(entry, *m_localizer);
+    case PreviewRole:
+        return notificationPreview(entry, *m_localizer);
+    case AvatarLetterRole:
+        return notificationAvatarLetter(entry,
+                                        QLocale(core::localeTag(m_localizer->currentLocale())));
+    case TimeRole:
+        return m_localizer->formatRelativeTime(entry.createdAt);
     default:
         return {};
     }
+}
+
+void NotificationStore::setTexts(core::Localizer* localizer, NotificationPlaces places) {
+    m_localizer = localizer;
+    m_places = std::move(places);
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void NotificationStore::refreshTimes() {
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(rowCount() - 1), {TimeRole});
 }
 
 QHash<int, QByteArray> NotificationStore::roleNames() const {
     return {{IdRole, "notificationId"},
             {KindRole, "kind"},
             {IsReadRole, "isRead"},
-            {CreatedAtRole, "createdAt"}};
+            {CreatedAtRole, "createdAt"},
+            {KindLabelRole, "kindLabel"},
+            {HeadlineRole, "headline"},
+            {PreviewRole, "preview"},
+            {AvatarUrlRole, "avatarUrl"},
+            {AvatarLetterRole, "avatarLetter"},
+            {TimeRole, "time"},
+            {ContextRole, "context"}};
 }
 
 const core::NotificationEntry* NotificationStore::find(const QString& id) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/chat/notifications/NotificationTexts.h"
 #include "client/core/records/NotificationRecords.h"
 
 #include <QAbstractListModel>
@@ -10,6 +11,10 @@
 #include <qqmlintegration.h>
 
 #include <functional>
+
+namespace parlevo::core {
+class Localizer;
+}
 
 namespace parlevo::chat {
 
@@ -32,6 +37,15 @@ public:
         KindRole,
         IsReadRole,
         CreatedAtRole,
+        // How the entry reads (empty until the texts are given).
+        KindLabelRole,
+        HeadlineRole,
+        PreviewRole,
+        AvatarUrlRole,
+        AvatarLetterRole,
+        // Relative to now.
+        TimeRole,
+        ContextRole,
     };
 
     // Now, for the read time of entries marked read here.
@@ -53,6 +67,11 @@ public:
         return m_conversationUnread.value(conversationId);
     }
     bool isHydrated() const { return m_hydrated; }
+
+    // Where the entries' texts come from; every row reads again.
+    void setTexts(core::Localizer* localizer, NotificationPlaces places);
+    // The relative times moved on.
+    void refreshTimes();
 
     void applyCenterSnapshot(core::NotificationCenterSnapshot snapshot);
     void applyCountsSnapshot(const core::NotificationCounts& counts);
@@ -83,6 +102,8 @@ private:
     void setHydrated();
 
     Clock m_clock;
+    core::Localizer* m_localizer = nullptr;
+    NotificationPlaces m_places;
     QList<core::NotificationEntry> m_entries;
     // Each entry's creation time, parsed once; unreadable times sort last.
     QList<qint64> m_createdMs;

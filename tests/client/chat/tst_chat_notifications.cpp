@@ -349,6 +349,25 @@ private Q_SLOTS:
                                                QStringLiteral("d1"))),
                  arrival);
     }
+
+    // The centre's rows read through the store once it has its texts.
+    void rowsReadOnceTheTextsAreGiven() {
+        Fixture f({"a:-5", "b:0"}, 2);
+        const QModelIndex newest = f.store.index(0);
+        QCOMPARE(newest.data(chat::NotificationStore::HeadlineRole).toString(), QString());
+        Texts texts;
+        QSignalSpy relabelled(&f.store, &QAbstractItemModel::dataChanged);
+        f.store.setTexts(&texts.localizer, {});
+        QCOMPARE(relabelled.count(), 1);
+        QCOMPARE(newest.data(chat::NotificationStore::HeadlineRole).toString(),
+                 QStringLiteral("New notification"));
+        QCOMPARE(newest.data(chat::NotificationStore::TimeRole).toString(),
+                 QStringLiteral("Just now"));
+        QCOMPARE(f.store.index(1).data(chat::NotificationStore::TimeRole).toString(),
+                 QStringLiteral("5 minutes ago"));
+        QCOMPARE(newest.data(chat::NotificationStore::ContextRole).toString(),
+                 QStringLiteral("Bilinmeyen sunucu"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChatNotifications)
