@@ -16,6 +16,7 @@ ServiceContext::ServiceContext(const QString& databasePath, const QString& objec
     , friends(db)
     , conversations(db)
     , conversationMessages(db, MessageStore::Kind::Conversation)
+    , notifications(db)
     , commands(db)
     , readStates(db)
     , voice(db)

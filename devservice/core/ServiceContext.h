@@ -13,6 +13,7 @@
 #include "devservice/store/ConversationStore.h"
 #include "devservice/store/FriendStore.h"
 #include "devservice/store/MessageStore.h"
+#include "devservice/store/NotificationStore.h"
 #include "devservice/store/OverrideStore.h"
 #include "devservice/store/ReadStateStore.h"
 #include "devservice/store/RoleStore.h"
@@ -40,6 +41,7 @@ struct ServiceContext {
     FriendStore friends;
     ConversationStore conversations;
     MessageStore conversationMessages;
+    NotificationStore notifications;
     CommandStore commands;
     ReadStateStore readStates;
     VoiceStateStore voice;

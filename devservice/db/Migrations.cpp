@@ -273,6 +273,39 @@ const QList<QStringList>& steps() {
             // Which one-off additions a seed has made, so each is made once.
             "CREATE TABLE seed_marks (name TEXT PRIMARY KEY, created_at TEXT NOT NULL)",
         },
+        {
+            // Notifications, one row per recipient, unread while `read_at`
+            // is null. Places are kept by id with their names as they were;
+            // a notification goes with the server, channel or conversation
+            // it points into, but not with a message, which is only ever
+            // soft-deleted, nor with a friendship row, which a new request
+            // replaces.
+            R"(CREATE TABLE notifications (
+                seq INTEGER PRIMARY KEY AUTOINCREMENT,
+                id TEXT NOT NULL UNIQUE,
+                recipient_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                type TEXT NOT NULL,
+                actor_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+                friendship_id TEXT,
+                server_id TEXT REFERENCES servers(id) ON DELETE CASCADE,
+                server_name TEXT,
+                channel_id TEXT REFERENCES channels(id) ON DELETE CASCADE,
+                channel_name TEXT,
+                message_id TEXT,
+                conversation_id TEXT REFERENCES conversations(id) ON DELETE CASCADE,
+                conversation_name TEXT,
+                conversation_message_id TEXT,
+                title TEXT NOT NULL,
+                body TEXT NOT NULL,
+                created_at TEXT NOT NULL,
+                read_at TEXT))",
+            "CREATE INDEX notifications_recipient ON notifications(recipient_id, seq)",
+            "CREATE INDEX notifications_unread ON notifications(recipient_id, channel_id) WHERE "
+            "read_at IS NULL",
+            "CREATE INDEX notifications_server ON notifications(server_id)",
+            "CREATE INDEX notifications_channel ON notifications(channel_id)",
+            "CREATE INDEX notifications_conversation ON notifications(conversation_id)",
+        },
     };
     return all;
 }

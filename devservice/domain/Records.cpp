@@ -169,4 +169,29 @@ QJsonObject CommandRecord::toJson() const {
             {"options", list}};
 }
 
+QJsonObject NotificationRecord::toJson() const {
+    const QJsonValue actor = actorId.isEmpty()
+                                 ? QJsonValue(QJsonValue::Null)
+                                 : QJsonValue(QJsonObject{{"userId", actorId},
+                                                          {"displayName", actorDisplayName},
+                                                          {"avatarUrl", nullable(actorAvatarUrl)}});
+    return {{"id", id},
+            {"type", type},
+            {"friendshipId", nullable(friendshipId)},
+            {"serverId", nullable(serverId)},
+            {"serverName", nullable(serverName)},
+            {"channelId", nullable(channelId)},
+            {"channelName", nullable(channelName)},
+            {"messageId", nullable(messageId)},
+            {"conversationId", nullable(conversationId)},
+            {"conversationName", nullable(conversationName)},
+            {"conversationMessageId", nullable(conversationMessageId)},
+            {"actor", actor},
+            {"title", title},
+            {"body", body},
+            {"isRead", isRead()},
+            {"createdAt", createdAt},
+            {"readAt", nullable(readAt)}};
+}
+
 } // namespace devservice

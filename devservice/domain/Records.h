@@ -142,6 +142,18 @@ struct ConversationMemberRecord {
     bool isBot = false;
 };
 
+// A notification kept for one recipient. Names are as they were when it
+// was made; the actor's name and picture are read with it. `title` is left
+// empty by the service so that readers word the headline in their own
+// language; `body` is the text it is about (a message excerpt, an emoji).
+struct NotificationRecord {
+    QString id, recipientId, type, friendshipId, serverId, serverName, channelId, channelName,
+        messageId, conversationId, conversationName, conversationMessageId, actorId,
+        actorDisplayName, actorAvatarUrl, title, body, createdAt, readAt;
+    bool isRead() const { return !readAt.isEmpty(); }
+    QJsonObject toJson() const;
+};
+
 QJsonValue nullable(const QString& value);
 
 } // namespace devservice

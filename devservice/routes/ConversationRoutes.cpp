@@ -7,6 +7,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/Notifications.h"
 #include "devservice/routes/People.h"
 #include "devservice/routes/Reactions.h"
 #include "devservice/routes/Timeline.h"
@@ -120,9 +121,14 @@ QString createGroup(ServiceContext& ctx, const QString& ownerId, const QStringLi
     ctx.conversations.create(group);
     for (const auto& id : existing)
         ctx.conversations.addMember(group.id, id, now);
-    for (const auto& user : added)
+    QStringList joined = existing;
+    for (const auto& user : added) {
         ctx.conversations.addMember(group.id, user.id, now);
+        joined.append(user.id);
+    }
     broadcast::conversationUpdated(ctx, group.id);
+    // Everyone but the creator finds themselves in a new group.
+    notify::membersAdded(ctx, group.id, ownerId, joined);
     return group.id;
 }
 
@@ -177,12 +183,16 @@ ApiResponse addMembers(ServiceContext& ctx, const ApiRequest& request) {
         return summaryOf(ctx, createGroup(ctx, request.userId, present, added, name),
                          request.userId, 201);
     const QString now = nowIso();
-    for (const auto& user : added)
+    QStringList addedIds;
+    for (const auto& user : added) {
         ctx.conversations.addMember(c.id, user.id, now);
+        addedIds.append(user.id);
+    }
     if (!name.isEmpty())
         ctx.conversations.rename(c.id, name);
     ctx.conversations.touch(c.id, now);
     broadcast::conversationUpdated(ctx, c.id);
+    notify::membersAdded(ctx, c.id, request.userId, addedIds);
     return summaryOf(ctx, c.id, request.userId);
 }
 
@@ -311,6 +321,7 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
     const auto stored = ctx.conversationMessages.byId(c.id, message.id, request.userId)->toJson();
     broadcast::conversation(ctx, c.id, QStringLiteral("ConversationMessageCreated"), stored);
     broadcast::conversationUpdated(ctx, c.id);
+    notify::conversationMessage(ctx, c, message);
     return ApiResponse::json(stored, 201);
 }
 
@@ -358,8 +369,10 @@ ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
                                                request.param("messageId"), request.userId);
     const QString emoji = reactions::emojiFromBody(request);
     reactions::requireRoom(ctx.conversationMessages, message, emoji);
-    ctx.conversationMessages.addReaction(message.id, request.userId, emoji);
+    const bool added = ctx.conversationMessages.addReaction(message.id, request.userId, emoji);
     announceReactions(ctx, c.id, message.id);
+    if (added)
+        notify::conversationReaction(ctx, c, message, request.userId, emoji);
     return ApiResponse::json(
         reactions::answer(ctx.conversationMessages, message.id, request.userId));
 }

@@ -7,6 +7,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/Notifications.h"
 #include "devservice/routes/People.h"
 
 #include <QJsonArray>
@@ -110,6 +111,7 @@ FriendshipRecord acceptRequest(ServiceContext& ctx, FriendshipRecord f) {
     f.respondedAt = nowIso();
     ctx.friends.respond(f.id, f.status, f.respondedAt);
     friendshipUpdated(ctx, f);
+    notify::friendAccepted(ctx, f);
     return f;
 }
 
@@ -138,6 +140,7 @@ ApiResponse sendRequest(ServiceContext& ctx, const ApiRequest& request) {
         newId(), request.userId, target->id, QStringLiteral("pending"), nowIso(), {}};
     ctx.friends.request(f);
     friendshipUpdated(ctx, f);
+    notify::friendRequest(ctx, f);
     return ApiResponse::json(requestAnswer(ctx, request.userId, f), 201);
 }
 

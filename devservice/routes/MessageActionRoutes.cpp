@@ -7,6 +7,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/MessageRoutes.h"
+#include "devservice/routes/Notifications.h"
 #include "devservice/routes/Reactions.h"
 #include "devservice/routes/RouteHelpers.h"
 #include "devservice/routes/Timeline.h"
@@ -50,8 +51,10 @@ ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
                   QStringLiteral("You cannot react right now."));
     const QString emoji = reactions::emojiFromBody(request);
     reactions::requireRoom(ctx.messages, t.message, emoji);
-    ctx.messages.addReaction(t.message.id, request.userId, emoji);
+    const bool added = ctx.messages.addReaction(t.message.id, request.userId, emoji);
     announceReactions(ctx, t.channel, t.message.id);
+    if (added)
+        notify::channelReaction(ctx, t.channel, t.message, request.userId, emoji);
     return ApiResponse::json(reactions::answer(ctx.messages, t.message.id, request.userId));
 }
 

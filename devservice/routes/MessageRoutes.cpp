@@ -9,6 +9,7 @@
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/AttachmentRoutes.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/Notifications.h"
 #include "devservice/routes/Reactions.h"
 #include "devservice/routes/RouteHelpers.h"
 #include "devservice/routes/Timeline.h"
@@ -140,6 +141,7 @@ QJsonObject publishMessage(ServiceContext& ctx, const ChannelRecord& channel, Me
     recordMentions(ctx, message, channel.serverId);
     const auto stored = ctx.messages.byId(channel.id, message.id)->toJson();
     broadcast::channel(ctx, channel.serverId, channel.id, QStringLiteral("NewMessage"), stored);
+    notify::channelMessage(ctx, channel, message);
     return stored;
 }
 

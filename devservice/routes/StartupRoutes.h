@@ -5,9 +5,9 @@ namespace devservice {
 class Router;
 struct ServiceContext;
 
-// The social reads that the main view makes at start: notifications and
-// their counts, the friends overview and the conversation list. Until
-// friends and conversations exist they answer empty, correctly shaped.
+// The notification centre that the main view loads at start, and marking
+// its entries read: the caller's latest notifications, the unread count,
+// the unread mentions per channel.
 void registerStartupRoutes(Router& router, ServiceContext& context);
 
 } // namespace devservice

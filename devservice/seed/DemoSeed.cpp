@@ -5,6 +5,7 @@
 #include "devservice/domain/BotCommands.h"
 #include "devservice/domain/Permissions.h"
 #include "devservice/domain/ServerSetup.h"
+#include "devservice/routes/Notifications.h"
 #include "devservice/seed/SeedRecords.h"
 
 #include <QRandomGenerator>
@@ -268,6 +269,99 @@ void addStudioExtras(ServiceContext& ctx, const QString& studioId, const QList<U
                      QByteArray(checklist), at.addSecs(300));
 }
 
+const auto notificationsMark = QStringLiteral("demo-notifications");
+
+// A few notifications for ada, as a morning's activity leaves them: grace
+// accepted her request long ago (read), katherine's request waits, alan
+// wrote last in the group, grace reacts to ada's last word in their direct
+// conversation and mentions her in the studio's #general.
+void addNotifications(ServiceContext& ctx, const QString& studioId,
+                      const QList<UserRecord>& users) {
+    const auto& ada = users.at(0);
+    const auto& grace = users.at(1);
+    const auto& alan = users.at(2);
+    const auto& katherine = users.at(3);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto add = [&ctx, &ada](NotificationRecord n, const UserRecord& actor,
+                                  const QDateTime& at, bool read) {
+        n.id = newId();
+        n.recipientId = ada.id;
+        n.actorId = actor.id;
+        n.createdAt = isoTime(at);
+        if (read)
+            n.readAt = isoTime(at.addSecs(600));
+        ctx.notifications.insert(n);
+    };
+    const auto timeOr = [&now](const QString& text, qint64 secondsAgo) {
+        const QDateTime at = parseIso(text);
+        return at.isValid() ? at : now.addSecs(-secondsAgo);
+    };
+
+    if (const auto f = ctx.friends.between(ada.id, grace.id);
+        f && f->status == QLatin1String("accepted")) {
+        NotificationRecord n;
+        n.type = notify::types::friendRequestAccepted;
+        n.friendshipId = f->id;
+        add(n, grace, timeOr(f->respondedAt, 3 * 86400), true);
+    }
+    if (const auto f = ctx.friends.between(ada.id, katherine.id);
+        f && f->status == QLatin1String("pending") && f->requesterId == katherine.id) {
+        NotificationRecord n;
+        n.type = notify::types::friendRequestReceived;
+        n.friendshipId = f->id;
+        add(n, katherine, timeOr(f->createdAt, 86400), false);
+    }
+    for (const auto& conversation : ctx.conversations.forUser(ada.id)) {
+        const auto last = ctx.conversationMessages.page(conversation.id, 0, 1);
+        if (last.isEmpty())
+            continue;
+        NotificationRecord n;
+        n.conversationId = conversation.id;
+        n.conversationName = notify::conversationName(ctx, conversation.id, ada.id);
+        n.conversationMessageId = last.first().id;
+        if (conversation.isGroup() && last.first().authorId == alan.id) {
+            n.type = notify::types::conversationMessageReceived;
+            n.body = notify::excerpt(last.first().content);
+            add(n, alan, timeOr(last.first().createdAt, 3600), false);
+        }
+        // Not an emoji that anyone used there, so the reaction is always new.
+        const QString emoji = QStringLiteral("👏");
+        if (!conversation.isGroup() && last.first().authorId == ada.id &&
+            ctx.conversationMessages.addReaction(last.first().id, grace.id, emoji)) {
+            n.type = notify::types::conversationMessageReacted;
+            n.body = emoji;
+            add(n, grace, now.addSecs(-120), false);
+        }
+    }
+
+    const auto server = ctx.servers.byId(studioId);
+    ChannelRecord general;
+    for (const auto& channel : ctx.channels.channels(studioId)) {
+        if (channel.name == QLatin1String("general"))
+            general = channel;
+    }
+    if (!server || general.id.isEmpty())
+        return;
+    MessageRecord mention;
+    mention.id = newId();
+    mention.channelId = general.id;
+    mention.authorId = grace.id;
+    mention.content =
+        QStringLiteral("<@%1> could you look at the release notes before lunch?").arg(ada.id);
+    mention.createdAt = isoTime(now.addSecs(-240));
+    ctx.messages.insert(mention);
+    ctx.messages.addMention(mention.id, QStringLiteral("user"), ada.id);
+    NotificationRecord tagged;
+    tagged.type = notify::types::userTagged;
+    tagged.serverId = server->id;
+    tagged.serverName = server->name;
+    tagged.channelId = general.id;
+    tagged.channelName = general.name;
+    tagged.messageId = mention.id;
+    tagged.body = notify::excerpt(notify::channelText(ctx, studioId, mention.content));
+    add(tagged, grace, now.addSecs(-240), false);
+}
+
 } // namespace
 
 QList<DemoAccount> seedDemo(ServiceContext& ctx) {
@@ -309,6 +403,16 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
                     addStudioExtras(ctx, server.id, users);
             }
             mark(ctx, extrasMark);
+            tx.commit();
+        }
+        // And those from before notifications get ada's few.
+        if (users.size() == accounts.size() && !marked(ctx, notificationsMark)) {
+            Transaction tx(ctx.db);
+            for (const auto& server : servers) {
+                if (server.ownerId == founder->id && server.name == studioName)
+                    addNotifications(ctx, server.id, users);
+            }
+            mark(ctx, notificationsMark);
             tx.commit();
         }
         return accounts;
@@ -378,6 +482,8 @@ QList<DemoAccount> seedDemo(ServiceContext& ctx) {
     addSocial(ctx, users);
     addStudioExtras(ctx, studio.id, users);
     mark(ctx, extrasMark);
+    addNotifications(ctx, studio.id, users);
+    mark(ctx, notificationsMark);
     tx.commit();
     ctx.welcomeServerIds = {studio.id, guild.id};
     return accounts;

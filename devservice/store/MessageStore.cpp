@@ -257,13 +257,13 @@ void MessageStore::addMention(const QString& messageId, const QString& kind,
         {messageId, kind, targetId});
 }
 
-void MessageStore::addReaction(const QString& messageId, const QString& userId,
+bool MessageStore::addReaction(const QString& messageId, const QString& userId,
                                const QString& emoji) {
-    m_db.execContent(
-        QStringLiteral("INSERT OR IGNORE INTO %1 (message_id, user_id, emoji, created_at) "
-                       "VALUES (?,?,?,?)")
-            .arg(m_reactions),
-        {messageId, userId, emoji, nowIso()});
+    return m_db.execContent(
+               QStringLiteral("INSERT OR IGNORE INTO %1 (message_id, user_id, emoji, created_at) "
+                              "VALUES (?,?,?,?)")
+                   .arg(m_reactions),
+               {messageId, userId, emoji, nowIso()}) > 0;
 }
 
 void MessageStore::removeReaction(const QString& messageId, const QString& userId,

@@ -44,8 +44,8 @@ public:
     void addMention(const QString& messageId, const QString& kind, const QString& targetId);
 
     // Reactions. Adding one twice, or removing one that is not there,
-    // changes nothing.
-    void addReaction(const QString& messageId, const QString& userId, const QString& emoji);
+    // changes nothing; adding answers whether the reaction is new.
+    bool addReaction(const QString& messageId, const QString& userId, const QString& emoji);
     void removeReaction(const QString& messageId, const QString& userId, const QString& emoji);
     void clearReactions(const QString& messageId);
     QList<ReactionRecord> reactions(const QString& messageId, const QString& readerId);

@@ -112,4 +112,14 @@ void RoleStore::setMemberRoles(const QString& serverId, const QString& userId,
             {serverId, userId, roleId});
 }
 
+QStringList RoleStore::holderIds(const QString& serverId, const QString& roleId) {
+    QStringList ids;
+    for (const auto& row :
+         m_db.select(QStringLiteral("SELECT user_id FROM member_roles WHERE "
+                                    "server_id = ? AND role_id = ? ORDER BY user_id"),
+                     {serverId, roleId}))
+        ids.append(row[0].toString());
+    return ids;
+}
+
 } // namespace devservice

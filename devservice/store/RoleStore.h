@@ -28,6 +28,8 @@ public:
 
     QList<RoleRecord> memberRoles(const QString& serverId, const QString& userId);
     void setMemberRoles(const QString& serverId, const QString& userId, const QStringList& roleIds);
+    // The members who hold the role.
+    QStringList holderIds(const QString& serverId, const QString& roleId);
 
 private:
     Database& m_db;
