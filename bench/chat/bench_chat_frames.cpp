@@ -20,6 +20,7 @@
 // comes while its frame is still being made is dropped.
 
 #include "BenchFigures.h"
+#include "FrameTicker.h"
 #include "client/chat/Workspace.h"
 #include "client/chat/chatview/ChannelChat.h"
 #include "client/chat/timeline/TimelineModel.h"
@@ -39,7 +40,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -57,6 +57,11 @@ Q_IMPORT_QML_PLUGIN(Parlevo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Parlevo_ChatPlugin)
 
 using namespace parlevo;
+using bench::FrameTicker;
+using bench::kTickMs;
+using bench::loadAverage;
+using bench::printFrames;
+using bench::runFor;
 
 namespace {
 
@@ -71,7 +76,6 @@ constexpr double kWheelMs = 10000;
 constexpr double kDragMs = 5000;
 // The list has settled when it stood still this long.
 constexpr int kQuietMs = 500;
-constexpr double kTickMs = 1000.0 / 60;
 
 const QByteArray kScene = R"(
 import QtQuick
@@ -81,82 +85,6 @@ ChatView {
     height: 800
 }
 )";
-
-// Lets the event loop run for a while. QTest::qWait sleeps between rounds
-// of events, which would hold frames back.
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Ticks at 60 Hz, asking the window for a frame on each, and times the
-// frames from their tick.
-class FrameTicker : public QObject {
-public:
-    explicit FrameTicker(QQuickWindow* window)
-        : m_window(window) {
-        connect(window, &QQuickWindow::frameSwapped, this, &FrameTicker::swapped,
-                Qt::DirectConnection);
-        m_tick.setSingleShot(true);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        connect(&m_tick, &QTimer::timeout, this, &FrameTicker::tick);
-    }
-
-    // Ticks and records from now on; beforeFrame runs on every tick that
-    // asks for a frame, with the tick's time since start (input arriving).
-    void start(std::function<void(double)> beforeFrame = {}) {
-        m_beforeFrame = std::move(beforeFrame);
-        m_frames.clear();
-        m_dropped = 0;
-        m_ticks = 0;
-        m_dueMs = -1;
-        m_clock.start();
-        tick();
-    }
-    std::vector<double> stop() {
-        m_tick.stop();
-        m_beforeFrame = nullptr;
-        return std::move(m_frames);
-    }
-    int dropped() const { return m_dropped; }
-
-private:
-    void tick() {
-        const double now = bench::milliseconds(m_clock);
-        // The first tick not served yet: a frame held up shows it, the ticks
-        // that passed meanwhile are dropped.
-        const double due = static_cast<double>(m_ticks) * kTickMs;
-        const qint64 latest = static_cast<qint64>(now / kTickMs);
-        m_dropped += static_cast<int>(std::max<qint64>(0, latest - m_ticks));
-        m_ticks = latest + 1;
-        m_tick.start(static_cast<int>(std::ceil(static_cast<double>(m_ticks) * kTickMs - now)));
-        if (m_dueMs >= 0) {
-            ++m_dropped;
-            return;
-        }
-        m_dueMs = due;
-        if (m_beforeFrame)
-            m_beforeFrame(due);
-        m_window->update();
-    }
-    void swapped() {
-        if (m_dueMs < 0)
-            return;
-        m_frames.push_back(bench::milliseconds(m_clock) - m_dueMs);
-        m_dueMs = -1;
-    }
-
-    QQuickWindow* m_window;
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    std::function<void(double)> m_beforeFrame;
-    qint64 m_ticks = 0;
-    // The tick the frame being made is for; -1 when none is.
-    double m_dueMs = -1;
-    int m_dropped = 0;
-    std::vector<double> m_frames;
-};
 
 // Where the list stands: it has settled once this stays the same a while.
 struct Geometry {
@@ -193,25 +121,6 @@ double settle(const QQuickItem& list, int rows = -1) {
         }
     }
     return -1;
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
-void printFrames(const QString& what, const std::vector<double>& frames, int dropped,
-                 double limitMs) {
-    const double longest = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-    const auto over =
-        std::count_if(frames.begin(), frames.end(), [&](double ms) { return ms > limitMs; });
-    std::printf("    %s: %zu frames, p95 %.1f ms, longest %.1f ms, %td over %.1f ms, %d ticks "
-                "dropped\n",
-                qPrintable(what), frames.size(), percentile(frames, 0.95), longest, over, limitMs,
-                dropped);
 }
 
 QString settledText(double ms) {
@@ -277,13 +186,6 @@ QThread* startPosting(const QUrl& origin, const QString& token, const QString& c
     return thread;
 }
 
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readLine()).section(u' ', 0, 0);
-}
-
 int fail(const char* why) {
     std::fprintf(stderr, "bench_chat_frames: %s\n", why);
     return 1;
@@ -292,10 +194,7 @@ int fail(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A frame asked for is drawn at once, not after the platform's pause.
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    bench::useSoftwareFrames();
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 

@@ -81,7 +81,8 @@ Workspace::Workspace(Services services, QObject* parent)
           services.api.conversationApi, services.api.notificationApi, services.hub,
           services.realtime, services.session, services.localizer, services.toasts,
           services.conversations, services.social, services.conversationTimelines,
-          services.inviteCards}))
+          services.inviteCards, &services.api.userApi, &services.api.linkPreviewApi,
+          &services.externalLinks}))
     , m_profile(std::make_unique<ProfileCard>(
           ProfileCard::Services{services.api.userApi, services.localizer, services.toasts,
                                 services.servers, services.presence, services.conversations})) {
@@ -241,6 +242,14 @@ QCoro::Task<> Workspace::selectServer(QString serverId) {
 void Workspace::openServer(const QString& serverId) {
     if (m_servers.server(serverId))
         selectServer(serverId);
+}
+
+void Workspace::openOwnProfile() {
+    const std::optional<core::SessionUser>& user = m_session.user();
+    if (!user)
+        return;
+    // In a server, the profile shows the user as a member of it.
+    m_profile->openProfile(user->id, region() == Region::Server ? activeServerId() : QString());
 }
 
 void Workspace::showHome() {

@@ -188,6 +188,8 @@ public:
 
     Q_INVOKABLE void openServer(const QString& serverId);
     Q_INVOKABLE void showHome();
+    // The user's own profile (the dock's avatar).
+    Q_INVOKABLE void openOwnProfile();
     Q_INVOKABLE void openChannel(const QString& channelId);
 
 signals:

@@ -42,6 +42,13 @@ QStringList permissionKeys(const char* field) {
 }
 
 const BuiltKeys kBuiltKeys[] = {
+    // MessageFiles::saveLabelKey(): saving where the host can, else a download.
+    {"client/chat/qml/AttachmentTiles.qml",
+     "tiles.files.saveLabelKey",
+     {"common.save", "common.download"}},
+    {"client/chat/qml/ImagePreviewDialog.qml",
+     "dialog.files.saveLabelKey",
+     {"common.save", "common.download"}},
     {"client/app/login/qml/LoginScreen.qml",
      R"("login.hero.feature." + tile.modelData + ".title")",
      {"login.hero.feature.security.title", "login.hero.feature.chat.title",

@@ -20,9 +20,7 @@
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/core/ToastStore.h"
 #include "client/core/api/ApiError.h"
-#include "client/core/api/LinkPreviewApi.h"
 #include "client/core/api/MessageApi.h"
-#include "client/core/async/CancelSignal.h"
 #include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
@@ -33,7 +31,6 @@
 #include "client/desktop/DesktopBridge.h"
 #include "client/desktop/ExternalLinkStore.h"
 
-#include <QJsonObject>
 #include <QPointer>
 
 #include <utility>
@@ -43,11 +40,6 @@ namespace parlevo::chat {
 namespace {
 
 constexpr qsizetype kReplyExcerptLength = 80;
-
-QCoro::Task<core::LinkPreview> noPreviews(QString) {
-    throw core::ApiError::local(QStringLiteral("client.previews_unavailable"));
-    co_return {};
-}
 
 QCoro::Task<desktop::DesktopBridge::SaveOutcome> noSaving() {
     throw desktop::HostCommandError(desktop::bridge_messages::kOutsideDesktop);
@@ -119,11 +111,7 @@ ChannelChat::ChannelChat(Services services, Options options, QObject* parent)
     , m_staged(std::make_unique<StagedFiles>(
           StagedFiles::Services{services.toasts, services.localizer}, options.pasteFolder))
     , m_linkPreview(std::make_unique<LinkPreviewResolver>(
-          [previews = services.linkPreviews](QString url, QPointer<core::CancelSignal> cancel) {
-              return previews ? previews->resolve(std::move(url), std::move(cancel))
-                              : noPreviews(std::move(url));
-          },
-          options.linkPreviewDelayMs))
+          LinkPreviewResolver::through(services.linkPreviews), options.linkPreviewDelayMs))
     , m_files(std::make_unique<MessageFiles>(MessageFiles::Services{
           [&api = services.api](QString channelId, QString messageId, QString attachmentId) {
               return api.getAttachmentAccessUrl(std::move(channelId), std::move(messageId),
@@ -815,17 +803,7 @@ void ChannelChat::openLinkPreview(const QString& url, const QString& title) {
 }
 
 QVariantMap ChannelChat::linkPreviewCard(const QVariantMap& preview) const {
-    const std::optional<core::LinkPreview> record =
-        core::LinkPreview::fromJson(QJsonObject::fromVariantMap(preview));
-    const std::optional<LinkPreviewCard> card =
-        record ? chat::linkPreviewCard(record, QString(), false) : std::nullopt;
-    if (!card)
-        return {};
-    return {{QStringLiteral("url"), card->url},
-            {QStringLiteral("siteLine"), card->siteLine},
-            {QStringLiteral("title"), card->title},
-            {QStringLiteral("description"), card->description},
-            {QStringLiteral("imageUrl"), card->imageUrl}};
+    return messagePreviewCard(preview);
 }
 
 void ChannelChat::refreshExtrasRights() {

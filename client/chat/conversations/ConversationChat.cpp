@@ -4,7 +4,13 @@
 #include "client/chat/chatview/ChannelChat.h"
 #include "client/chat/conversations/ConversationStore.h"
 #include "client/chat/conversations/InviteCards.h"
+#include "client/chat/linkpreview/LinkPreviewCard.h"
+#include "client/chat/linkpreview/LinkPreviewResolver.h"
+#include "client/chat/messageactions/PanelTexts.h"
+#include "client/chat/messageactions/ReportDialog.h"
+#include "client/chat/reactions/ReactionController.h"
 #include "client/chat/social/SocialStore.h"
+#include "client/chat/timeline/ContentMarkup.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/chat/timeline/TimelineStore.h"
 #include "client/core/ToastStore.h"
@@ -15,9 +21,12 @@
 #include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
+#include "client/core/i18n/LocaleFormatter.h"
 #include "client/core/i18n/Localizer.h"
 #include "client/core/i18n/UiLocale.h"
 #include "client/core/session/SessionStore.h"
+#include "client/desktop/ExternalLinkStore.h"
+#include "client/ui/DisplayText.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -25,9 +34,29 @@
 namespace parlevo::chat {
 
 ConversationChat::ConversationChat(Services services, QObject* parent)
+    : ConversationChat(services, Options{}, parent) {}
+
+ConversationChat::ConversationChat(Services services, Options options, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_timeline(std::make_unique<TimelineModel>())
+    , m_reactions(std::make_unique<ReactionController>(
+          ReactionEndpoints::conversations(services.api, services.users),
+          ReactionController::Services{services.timelines, services.toasts, services.localizer}))
+    , m_report(std::make_unique<ReportDialog>(ReportDialog::Services{
+          [&api = services.api](QString conversationId, QString messageId,
+                                std::optional<QString> reason) {
+              return api.reportMessage(std::move(conversationId), std::move(messageId),
+                                       reason.value_or(QString()));
+          },
+          [this](const QString& conversationId, const QString& messageId) {
+              const core::Message* message =
+                  m_services.timelines.message(conversationId, messageId);
+              return message && !message->isDeleted && message->authorId != signedInUserId();
+          },
+          services.toasts, services.localizer}))
+    , m_linkPreview(std::make_unique<LinkPreviewResolver>(
+          LinkPreviewResolver::through(services.linkPreviews), options.linkPreviewDelayMs))
     , m_typing(
           [this] {
               if (m_conversationId)
@@ -43,6 +72,8 @@ ConversationChat::ConversationChat(Services services, QObject* parent)
             &ConversationChat::summaryChanged);
     connect(&m_services.social, &SocialStore::overviewChanged, this,
             &ConversationChat::summaryChanged);
+    connect(&conversations, &ConversationStore::groupEditFinished, this,
+            &ConversationChat::groupEditFinished);
 
     TimelineStore& timelines = m_services.timelines;
     const auto paging = [this](const QString& timelineId) {
@@ -76,6 +107,9 @@ ConversationChat::ConversationChat(Services services, QObject* parent)
         emit summaryChanged();
         emit typingTextChanged();
     });
+    // Every message that is not deleted takes reactions; nobody manages
+    // another person's.
+    m_reactions->setRights(true, false);
     // Conversations show mention tokens as written.
     m_timeline->setMentionLabels(std::nullopt);
     m_timeline->setSignedInUserId(signedInUserId());
@@ -123,6 +157,10 @@ void ConversationChat::setConversation(const std::optional<QString>& conversatio
                             "[app] leaving a conversation's hub group");
     m_services.conversations.setActiveConversation(m_conversationId);
     m_typing.reset();
+    // The custom emoji of a conversation's picker are the user's own.
+    m_reactions->setTimeline(m_conversationId,
+                             m_conversationId ? std::optional(QString()) : std::nullopt);
+    m_report->setTimeline(m_conversationId);
     m_loadingOlder = false;
     m_opening = false;
     m_arrivedWhileOpening.clear();
@@ -245,6 +283,7 @@ QCoro::Task<> ConversationChat::loadOlderPage() {
 
 void ConversationChat::textEdited(const QString& text) {
     setComposerText(text);
+    m_linkPreview->setDraft(text, true);
     if (m_conversationId)
         m_typing.textChanged(text);
 }
@@ -280,6 +319,10 @@ QCoro::Task<bool> ConversationChat::sendMessage() {
     core::ConversationApi& api = m_services.api;
     core::ToastStore& toasts = m_services.toasts;
     const core::Localizer& localizer = m_services.localizer;
+    // The preview as the draft had it when the user sent it.
+    const bool suppressPreview = m_linkPreview->isSuppressed();
+    std::optional<core::LinkPreview> preview =
+        suppressPreview ? std::nullopt : m_linkPreview->preview();
     setComposerText({});
     setSending(true);
 
@@ -301,6 +344,8 @@ QCoro::Task<bool> ConversationChat::sendMessage() {
         if (conversationId) {
             core::MessageDraft draft;
             draft.content = text;
+            draft.linkPreview = std::move(preview);
+            draft.suppressLinkPreview = suppressPreview;
             QCoro::Task<core::Message> request = api.sendMessage(*conversationId, draft);
             core::Message sent = co_await std::move(request);
             if (!self)
@@ -326,9 +371,33 @@ QCoro::Task<bool> ConversationChat::sendMessage() {
     if (self) {
         if (failure && m_composerText.isEmpty())
             setComposerText(text);
+        else if (!failure && m_composerText.isEmpty())
+            m_linkPreview->clear();
         setSending(false);
     }
     co_return !failure;
+}
+
+void ConversationChat::activateLink(const QString& href) {
+    const LinkTarget target = linkTarget(href);
+    if (target.kind != LinkTarget::Kind::Web) {
+        qCWarning(lcChat) << "[app] a message link of no known kind was ignored";
+        return;
+    }
+    openLinkPreview(target.value, target.value);
+}
+
+void ConversationChat::openLinkPreview(const QString& url, const QString& title) {
+    if (m_services.externalLinks)
+        m_services.externalLinks->requestExternalLink(url, title);
+}
+
+QVariantMap ConversationChat::linkPreviewCard(const QVariantMap& preview) const {
+    return messagePreviewCard(preview);
+}
+
+QString ConversationChat::momentText(const QString& time) const {
+    return panelMoment(time, m_services.localizer);
 }
 
 bool ConversationChat::isGroup() const {
@@ -368,24 +437,149 @@ int ConversationChat::memberCount() const {
     return summary ? static_cast<int>(summary->members.size()) : 0;
 }
 
+const core::ConversationSummary* ConversationChat::summary() const {
+    return m_conversationId ? m_services.conversations.conversation(*m_conversationId) : nullptr;
+}
+
+ConversationViewTexts ConversationChat::viewTexts() const {
+    const ConversationKind kind = isGroup()   ? ConversationKind::Group
+                                  : isDraft() ? ConversationKind::Draft
+                                              : ConversationKind::Direct;
+    return conversationViewTexts(kind, title(), otherUsername(), memberCount());
+}
+
+QString ConversationChat::translated(const CatalogueText& text) const {
+    return text.key.isEmpty() ? QString()
+                              : m_services.localizer.translate(text.key, text.parameters);
+}
+
+QString ConversationChat::groupName() const {
+    const core::ConversationSummary* shown = summary();
+    return shown && chat::isGroup(*shown) ? shown->name.value_or(QString()).trimmed() : QString();
+}
+
+QString ConversationChat::avatarText() const {
+    if (isEmpty())
+        return {};
+    if (isGroup())
+        return QStringLiteral("GR");
+    const QLocale language(core::localeTag(m_services.localizer.currentLocale()));
+    return ui::initialOf(title(), language);
+}
+
+QString ConversationChat::avatarUrl() const {
+    if (isDraft())
+        return m_services.conversations.draftContact()->avatarUrl.value_or(QString());
+    const core::ConversationSummary* shown = summary();
+    if (!shown || chat::isGroup(*shown))
+        return {};
+    const core::ConversationMember* other = otherMember(*shown, signedInUserId());
+    return other ? other->avatarUrl.value_or(QString()) : QString();
+}
+
+QString ConversationChat::kicker() const {
+    return isEmpty() ? QString() : translated(viewTexts().kicker);
+}
+
+QString ConversationChat::typeChip() const {
+    return isEmpty() ? QString() : translated(viewTexts().typeChip);
+}
+
+QString ConversationChat::subtitle() const {
+    return isEmpty() ? QString() : translated(viewTexts().subtitle);
+}
+
+QString ConversationChat::summaryText() const {
+    return isEmpty() ? QString() : translated(viewTexts().summary);
+}
+
+QString ConversationChat::leadLabel() const {
+    if (isEmpty())
+        return {};
+    const ConversationViewTexts texts = viewTexts();
+    return texts.leadHandle.isEmpty() ? translated(texts.leadLabel) : texts.leadHandle;
+}
+
+QString ConversationChat::leadText() const {
+    return isEmpty() ? QString() : translated(viewTexts().lead);
+}
+
+QString ConversationChat::composerPlaceholder() const {
+    return isEmpty() ? QString() : translated(viewTexts().composerPlaceholder);
+}
+
+QString ConversationChat::lastMessageText() const {
+    const core::ConversationSummary* shown = summary();
+    if (!shown || !shown->lastMessageAt)
+        return {};
+    core::Localizer& localizer = m_services.localizer;
+    return localizer.translate(
+        QStringLiteral("social.friendsCenter.lastMessageAt"),
+        {{QStringLiteral("value"), panelMoment(shown->lastMessageAt, localizer)}});
+}
+
 QVariantList ConversationChat::members() const {
-    const core::ConversationSummary* summary =
-        m_conversationId ? m_services.conversations.conversation(*m_conversationId) : nullptr;
-    if (!summary)
+    const core::ConversationSummary* shown = summary();
+    if (!shown)
         return {};
     const QString me = signedInUserId();
+    const core::Localizer& localizer = m_services.localizer;
+    const QString ownerSuffix =
+        localizer.translate(QStringLiteral("social.conversationCenter.ownerSuffix"));
+    const QLocale language(core::localeTag(localizer.currentLocale()));
     QVariantList members;
-    for (const core::ConversationMember& member : summary->members) {
-        members.append(QVariantMap{
-            {QStringLiteral("userId"), member.userId},
-            {QStringLiteral("name"), personName(member.displayName, member.username)},
-            {QStringLiteral("username"), member.username},
-            {QStringLiteral("avatarUrl"), member.avatarUrl.value_or(QString())},
-            {QStringLiteral("presence"), static_cast<int>(member.status)},
-            {QStringLiteral("isOwner"), member.isOwner},
-            {QStringLiteral("canRemove"), canRemoveMember(*summary, me, member.userId)}});
+    for (const core::ConversationMember& member : shown->members) {
+        const QString name = personName(member.displayName, member.username);
+        members.append(
+            QVariantMap{{QStringLiteral("userId"), member.userId},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("label"), member.isOwner ? name + ownerSuffix : name},
+                        {QStringLiteral("username"), member.username},
+                        {QStringLiteral("avatarUrl"), member.avatarUrl.value_or(QString())},
+                        {QStringLiteral("initial"), ui::initialOf(name, language)},
+                        {QStringLiteral("presence"), static_cast<int>(member.status)},
+                        {QStringLiteral("presenceColour"), presenceColour(member.status)},
+                        {QStringLiteral("isOwner"), member.isOwner},
+                        {QStringLiteral("canRemove"), canRemoveMember(*shown, me, member.userId)}});
     }
     return members;
+}
+
+QVariantMap ConversationChat::contact() const {
+    const ConversationStore& conversations = m_services.conversations;
+    QString userId;
+    if (isDraft()) {
+        userId = conversations.draftContact()->userId;
+    } else if (const core::ConversationSummary* shown = summary();
+               shown && !chat::isGroup(*shown)) {
+        const core::ConversationMember* other = otherMember(*shown, signedInUserId());
+        userId = other ? other->userId : QString();
+    }
+    if (userId.isEmpty())
+        return {};
+    // The draft contact is that person as they were chosen; a conversation's
+    // other member is looked up now, with the friends list's presence.
+    const DirectContact person =
+        isDraft() ? *conversations.draftContact() : conversations.contactFor(userId);
+    core::Localizer& localizer = m_services.localizer;
+    const QLocale language(core::localeTag(localizer.currentLocale()));
+    const QString name = personName(person.displayName, person.username);
+    const std::optional<QDateTime> since =
+        person.friendsSince ? core::parseDateValue(*person.friendsSince) : std::nullopt;
+    return {{QStringLiteral("userId"), userId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("username"), person.username},
+            {QStringLiteral("avatarUrl"), person.avatarUrl.value_or(QString())},
+            {QStringLiteral("initial"), ui::initialOf(name, language)},
+            {QStringLiteral("presenceLabel"), localizer.translate(presenceLabelKey(person.status))},
+            {QStringLiteral("presenceColour"), presenceColour(person.status)},
+            {QStringLiteral("friendSinceText"),
+             person.isFriend && since
+                 ? localizer.translate(QStringLiteral("social.friendsCenter.friendSince"),
+                                       {{QStringLiteral("value"), localizer.formatDate(*since)}})
+                 : QString()},
+            {QStringLiteral("sharedServerLabel"), person.sharedServerLabel},
+            {QStringLiteral("sharedServerCount"), static_cast<int>(person.sharedServers.size())}};
 }
 
 bool ConversationChat::canAddPeople() const {

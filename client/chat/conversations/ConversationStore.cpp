@@ -4,6 +4,8 @@
 #include "client/chat/NavigationStore.h"
 #include "client/chat/RequestFeedback.h"
 #include "client/chat/ServerStore.h"
+#include "client/chat/conversations/InboxFilter.h"
+#include "client/chat/messageactions/PanelTexts.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/core/ToastStore.h"
 #include "client/core/api/ApiCatalogue.h"
@@ -39,7 +41,7 @@ QList<int> changedRoles(const ConversationSummary& old, const ConversationSummar
               << ConversationStore::AvatarTextRole << ConversationStore::AvatarUrlRole
               << ConversationStore::MemberCountRole;
     if (activityText(old) != activityText(next))
-        roles << ConversationStore::ActivityAtRole;
+        roles << ConversationStore::ActivityAtRole << ConversationStore::ActivityTextRole;
     if (old.lastMessage != next.lastMessage)
         roles << ConversationStore::PreviewRole;
     return roles;
@@ -54,14 +56,19 @@ ConversationStore::ConversationStore(Services services, QObject* parent)
             &ConversationStore::applySelection);
     const auto relabel = [this] {
         if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(rowCount() - 1),
-                             {Qt::DisplayRole, TitleRole, AvatarTextRole, AvatarUrlRole});
+            emit dataChanged(
+                index(0), index(rowCount() - 1),
+                {Qt::DisplayRole, TitleRole, AvatarTextRole, AvatarUrlRole, ActivityTextRole});
     };
     connect(&m_services.localizer, &core::Localizer::localeChanged, this, relabel);
     connect(&m_services.session, &core::SessionStore::userChanged, this, relabel);
+    m_inbox = std::make_unique<InboxFilter>(*this, m_services.localizer);
 }
 
-ConversationStore::~ConversationStore() = default;
+ConversationStore::~ConversationStore() {
+    // The filter goes first: it watches the rows.
+    m_inbox.reset();
+}
 
 QString ConversationStore::signedInUserId() const {
     const std::optional<core::SessionUser>& user = m_services.session.user();
@@ -115,6 +122,9 @@ QVariantMap ConversationStore::draftContactMap() const {
     return {{QStringLiteral("userId"), contact.userId},
             {QStringLiteral("username"), contact.username},
             {QStringLiteral("name"), personName(contact.displayName, contact.username)},
+            {QStringLiteral("initial"),
+             ui::initialOf(personName(contact.displayName, contact.username),
+                           QLocale(core::localeTag(m_services.localizer.currentLocale())))},
             {QStringLiteral("avatarUrl"), contact.avatarUrl.value_or(QString())},
             {QStringLiteral("presence"), static_cast<int>(contact.status)},
             {QStringLiteral("isFriend"), contact.isFriend},
@@ -200,6 +210,8 @@ QVariant ConversationStore::data(const QModelIndex& index, int role) const {
     }
     case ActivityAtRole:
         return activityText(conversation);
+    case ActivityTextRole:
+        return panelMoment(activityText(conversation), m_services.localizer);
     case PreviewRole:
         return conversation.lastMessage ? lastMessagePreview(*conversation.lastMessage) : QString();
     case UnreadCountRole:
@@ -220,6 +232,7 @@ QHash<int, QByteArray> ConversationStore::roleNames() const {
             {AvatarTextRole, "avatarText"},
             {AvatarUrlRole, "avatarUrl"},
             {ActivityAtRole, "activityAt"},
+            {ActivityTextRole, "activityText"},
             {PreviewRole, "preview"},
             {UnreadCountRole, "unreadCount"},
             {MemberCountRole, "memberCount"},
@@ -377,6 +390,7 @@ void ConversationStore::clearUnread(const QString& conversationId) {
 }
 
 void ConversationStore::reset() {
+    m_inbox->reset();
     m_unread.reset();
     m_draftContact.reset();
     setActiveConversation(std::nullopt);
@@ -491,18 +505,36 @@ ConversationStore::messagePerson(DirectContact person, std::optional<QString> kn
     co_return id;
 }
 
+template <typename Result>
+void ConversationStore::runGroupEdit(QCoro::Task<Result> edit, const char* what) {
+    const auto watch = [](QPointer<ConversationStore> self,
+                          QCoro::Task<Result> running) -> QCoro::Task<> {
+        const Result result = co_await std::move(running);
+        if (self)
+            self->endGroupEdit(static_cast<bool>(result));
+    };
+    if (++m_groupEdits == 1)
+        emit groupEditingChanged();
+    core::fireAndForget(watch(this, std::move(edit)), lcChat, what);
+}
+
+void ConversationStore::endGroupEdit(bool succeeded) {
+    if (--m_groupEdits == 0)
+        emit groupEditingChanged();
+    emit groupEditFinished(succeeded);
+}
+
 void ConversationStore::createGroup(const QStringList& userIds, const QString& name) {
-    core::fireAndForget(createGroupConversation(userIds, name), lcChat, "[app] creating a group");
+    runGroupEdit(createGroupConversation(userIds, name), "[app] creating a group");
 }
 
 void ConversationStore::addMembers(const QString& conversationId, const QStringList& userIds,
                                    const QString& name) {
-    core::fireAndForget(addPeople(conversationId, userIds, name), lcChat,
-                        "[app] adding people to a conversation");
+    runGroupEdit(addPeople(conversationId, userIds, name), "[app] adding people to a conversation");
 }
 
 void ConversationStore::rename(const QString& conversationId, const QString& name) {
-    core::fireAndForget(renameGroup(conversationId, name), lcChat, "[app] renaming a group");
+    runGroupEdit(renameGroup(conversationId, name), "[app] renaming a group");
 }
 
 void ConversationStore::removeMember(const QString& conversationId, const QString& userId) {
@@ -623,14 +655,18 @@ QVariantList ConversationStore::pickableFriends(const QString& conversationId) c
         conversationId.isEmpty() ? nullptr : conversation(conversationId),
         m_services.social.overview().friends,
         [&localizer](const QString& a, const QString& b) { return localizer.compareText(a, b); });
+    const QLocale language(core::localeTag(localizer.currentLocale()));
     QVariantList items;
     for (const core::FriendEntry& entry : friends) {
         items.append(
             QVariantMap{{QStringLiteral("userId"), entry.userId},
                         {QStringLiteral("name"), personName(entry.displayName, entry.username)},
                         {QStringLiteral("username"), entry.username},
+                        {QStringLiteral("initial"),
+                         ui::initialOf(personName(entry.displayName, entry.username), language)},
                         {QStringLiteral("avatarUrl"), entry.avatarUrl.value_or(QString())},
-                        {QStringLiteral("presence"), static_cast<int>(entry.status)}});
+                        {QStringLiteral("presence"), static_cast<int>(entry.status)},
+                        {QStringLiteral("presenceColour"), presenceColour(entry.status)}});
     }
     return items;
 }

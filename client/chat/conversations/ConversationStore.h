@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 
+#include <memory>
 #include <optional>
 
 namespace parlevo::core {
@@ -22,6 +23,7 @@ class ToastStore;
 
 namespace parlevo::chat {
 
+class InboxFilter;
 class NavigationStore;
 class ServerStore;
 class SocialStore;
@@ -39,6 +41,7 @@ class ConversationStore : public core::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The conversations belong to the signed-in workspace.")
+    Q_MOC_INCLUDE("client/chat/conversations/InboxFilter.h")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(
@@ -48,9 +51,13 @@ class ConversationStore : public core::KeyedListModel {
     // contact's.
     Q_PROPERTY(QString shownConversationId READ shownConversationId NOTIFY selectionChanged)
     Q_PROPERTY(bool hasDraftContact READ hasDraftContact NOTIFY draftContactChanged)
-    // userId, username, name, avatarUrl, presence, isFriend,
+    // userId, username, name, initial, avatarUrl, presence, isFriend,
     // sharedServerLabel; empty without a draft contact.
     Q_PROPERTY(QVariantMap draftContact READ draftContactMap NOTIFY draftContactChanged)
+    // A group being made, grown or renamed from one of the dialogs.
+    Q_PROPERTY(bool groupEditing READ isGroupEditing NOTIFY groupEditingChanged)
+    // The rows the inbox lists, narrowed by kind and search.
+    Q_PROPERTY(parlevo::chat::InboxFilter* inbox READ inbox CONSTANT)
 
 public:
     enum Role {
@@ -63,6 +70,8 @@ public:
         AvatarUrlRole,
         // The last message's time, else the last update's (ISO).
         ActivityAtRole,
+        // The same as day, short month, hours and minutes.
+        ActivityTextRole,
         // The last message as the inbox shows it; empty without one.
         PreviewRole,
         UnreadCountRole,
@@ -87,6 +96,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    InboxFilter* inbox() const { return m_inbox.get(); }
     // In the inbox's order.
     const QList<ConversationSummary>& conversations() const { return m_rows; }
     const ConversationSummary* conversation(const QString& id) const;
@@ -101,6 +111,7 @@ public:
     bool hasDraftContact() const { return m_draftContact.has_value(); }
     QVariantMap draftContactMap() const;
     int unreadCount(const QString& conversationId) const { return m_unread.count(conversationId); }
+    bool isGroupEditing() const { return m_groupEdits > 0; }
     // The title in the inbox, or in the conversation view.
     QString title(const ConversationSummary* conversation, TitlePlace place) const;
     // A person as the workspace shows them: from the friends list when a
@@ -160,7 +171,8 @@ public:
     QCoro::Task<bool> removeGroupMember(QString conversationId, QString userId);
     QCoro::Task<bool> leaveGroup(QString conversationId);
 
-    // The friends a group picker lists: userId, name, avatarUrl, presence.
+    // The friends a group picker lists: userId, name, username, initial,
+    // avatarUrl, presence, presenceColour.
     Q_INVOKABLE QVariantList pickableFriends(const QString& conversationId = {}) const;
 
 signals:
@@ -175,6 +187,10 @@ signals:
     // The conversation just made, joined or changed (group creation, added
     // people, rename), for the screens that wait on it.
     void conversationOpened(const QString& conversationId);
+    void groupEditingChanged();
+    // A group edit asked for through createGroup, addMembers or rename
+    // ended; a failure was told with a toast.
+    void groupEditFinished(bool succeeded);
 
 private:
     QString signedInUserId() const;
@@ -184,6 +200,10 @@ private:
     void applySelection();
     void announceRow(const QString& id, const QList<int>& roles);
     void showFriendsWorkspace();
+    // The dialogs' edits: busy from the start to the end of each.
+    template <typename Result>
+    void runGroupEdit(QCoro::Task<Result> edit, const char* what);
+    void endGroupEdit(bool succeeded);
 
     Services m_services;
     QList<ConversationSummary> m_rows;
@@ -193,6 +213,8 @@ private:
     ConversationUnread m_unread;
     // The selection last shown by the rows.
     QString m_shownSelection;
+    std::unique_ptr<InboxFilter> m_inbox;
+    int m_groupEdits = 0;
 };
 
 } // namespace parlevo::chat

@@ -1,5 +1,6 @@
 #include "client/chat/linkpreview/LinkPreviewCard.h"
 
+#include <QJsonObject>
 #include <QUrl>
 
 namespace parlevo::chat {
@@ -43,6 +44,20 @@ std::optional<LinkPreviewCard> linkPreviewCard(const std::optional<core::LinkPre
     card.description = preview ? trimmed(preview->description) : QString();
     card.imageUrl = preview ? preview->imageUrl.value_or(QString()) : QString();
     return card;
+}
+
+QVariantMap messagePreviewCard(const QVariantMap& preview) {
+    const std::optional<core::LinkPreview> record =
+        core::LinkPreview::fromJson(QJsonObject::fromVariantMap(preview));
+    const std::optional<LinkPreviewCard> card =
+        record ? linkPreviewCard(record, QString(), false) : std::nullopt;
+    if (!card)
+        return {};
+    return {{QStringLiteral("url"), card->url},
+            {QStringLiteral("siteLine"), card->siteLine},
+            {QStringLiteral("title"), card->title},
+            {QStringLiteral("description"), card->description},
+            {QStringLiteral("imageUrl"), card->imageUrl}};
 }
 
 QString hidePreviewLabel() {

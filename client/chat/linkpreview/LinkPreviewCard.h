@@ -3,6 +3,7 @@
 #include "client/core/records/MessageRecords.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,6 +26,10 @@ struct LinkPreviewCard {
 // loading.
 std::optional<LinkPreviewCard> linkPreviewCard(const std::optional<core::LinkPreview>& preview,
                                                const QString& draftUrl, bool loading);
+
+// A message's `linkPreview` (as the timeline's role carries it) as its card
+// shows it: url, siteLine, title, description and imageUrl; empty for none.
+QVariantMap messagePreviewCard(const QVariantMap& preview);
 
 // The composer card's close button.
 QString hidePreviewLabel();

@@ -3,12 +3,18 @@
 #include "client/chat/ChatLogging.h"
 #include "client/chat/timeline/ContentMarkup.h"
 #include "client/core/api/ApiError.h"
+#include "client/core/api/LinkPreviewApi.h"
 #include "client/core/async/CancelSignal.h"
 #include "client/core/async/FireAndForget.h"
 
 namespace parlevo::chat {
 
 namespace {
+
+QCoro::Task<core::LinkPreview> noPreviews(QString) {
+    throw core::ApiError::local(QStringLiteral("client.previews_unavailable"));
+    co_return {};
+}
 
 QString firstLink(const QString& text) {
     for (const LinkRun& run : linkRuns(text)) {
@@ -19,6 +25,13 @@ QString firstLink(const QString& text) {
 }
 
 } // namespace
+
+LinkPreviewResolver::Resolve LinkPreviewResolver::through(core::LinkPreviewApi* previews) {
+    return [previews](QString url, QPointer<core::CancelSignal> cancel) {
+        return previews ? previews->resolve(std::move(url), std::move(cancel))
+                        : noPreviews(std::move(url));
+    };
+}
 
 LinkPreviewResolver::LinkPreviewResolver(Resolve resolve, int debounceMs, QObject* parent)
     : QObject(parent)

@@ -15,6 +15,7 @@
 
 namespace parlevo::core {
 class CancelSignal;
+class LinkPreviewApi;
 } // namespace parlevo::core
 
 namespace parlevo::chat {
@@ -45,6 +46,9 @@ public:
         std::function<QCoro::Task<core::LinkPreview>(QString url, QPointer<core::CancelSignal>)>;
 
     explicit LinkPreviewResolver(Resolve resolve, int debounceMs = 350, QObject* parent = nullptr);
+    // Resolving through the service; without it (null) every address
+    // fails, so that no preview shows.
+    static Resolve through(core::LinkPreviewApi* previews);
     ~LinkPreviewResolver() override;
 
     void setDraft(const QString& text, bool enabled);

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import Parlevo.App
 import Parlevo.Chat
 import Parlevo.Ui
 
-// The shown text channel: its header, the message list and the composer.
-// What a row shows and what a key does is decided by the chat controller
-// and the composer model; this file only lays it out.
+// The shown text channel: its header, the message list and the composer,
+// with the pins and search panels over the list and the dialogs of the
+// message extras. What a row shows and what a key does is decided by the
+// chat controller and the composer model; this file only lays it out.
 Rectangle {
     id: view
     required property Workspace workspace
@@ -17,12 +19,20 @@ Rectangle {
     // Within this many pixels of the start the next older page loads.
     readonly property int olderDistance: 100
     readonly property int avatarSize: Theme.controlHeight
+    // The width of a row's content column beside the avatar. The extras
+    // of a row take it when they are made: the row itself learns its width
+    // only once the list took it, and a part laid out in no width first
+    // would change the row's height after the list placed it.
+    readonly property real rowBodyWidth: messages.width - Theme.spacing * 11 - view.avatarSize
     // The message being edited in place; empty for none.
     property string editingId: ""
     color: Theme.surface
 
+    readonly property bool canSend: !view.chat.sending
+                                    && (view.composer.text.trim() !== "" || view.chat.stagedFiles.count > 0)
+
     function send() {
-        if (view.chat.sending || view.composer.text.trim() === "")
+        if (!view.canSend)
             return;
         view.chat.send(view.composer.text, view.composer.tokenText(), view.composer.pickedCommandId);
         view.composer.clear();
@@ -62,7 +72,7 @@ Rectangle {
 
         Row {
             anchors.left: parent.left
-            anchors.right: parent.right
+            anchors.right: tools.left
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: Theme.spacing * 4
             anchors.rightMargin: Theme.spacing * 4
@@ -91,6 +101,98 @@ Rectangle {
                 color: Theme.textBody
                 font.pixelSize: Theme.fontSmall
                 elide: Text.ElideRight
+            }
+        }
+
+        // Search, the pins and the member count.
+        Row {
+            id: tools
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.rightMargin: Theme.spacing * 4
+            spacing: Theme.spacing * 2
+
+            TextField {
+                id: searchBox
+                objectName: "searchBox"
+                width: Theme.sideColumnWidth * 0.8
+                height: Theme.controlHeight
+                rightPadding: clearSearch.visible ? clearSearch.width + Theme.spacing * 2 : Theme.spacing * 3
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontSmall
+                placeholderText: I18n.t("chat.search.placeholder")
+                Accessible.name: placeholderText
+                // The panel follows the box at every edit; the box follows
+                // the panel when it clears (closing, another channel).
+                onTextEdited: view.chat.search.query = text
+                Component.onCompleted: text = view.chat.search.query
+                Keys.onEscapePressed: view.chat.search.close()
+                background: Rectangle {
+                    radius: Theme.radius
+                    color: Theme.surface
+                    border.width: searchBox.activeFocus ? Theme.focusRingWidth : Theme.borderWidth
+                    border.color: searchBox.activeFocus ? Theme.focusRing : Theme.border
+                }
+
+                Connections {
+                    target: view.chat.search
+                    function onQueryChanged() {
+                        if (searchBox.text !== view.chat.search.query)
+                            searchBox.text = view.chat.search.query;
+                    }
+                }
+
+                Button {
+                    id: clearSearch
+                    objectName: "searchClear"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.rightMargin: Theme.spacing
+                    implicitWidth: Theme.controlHeight - Theme.spacing * 2
+                    implicitHeight: Theme.controlHeight - Theme.spacing * 2
+                    visible: searchBox.text !== ""
+                    flat: true
+                    palette.windowText: Theme.textBody
+                    text: "×"
+                    Accessible.name: I18n.t("chat.search.clear")
+                    onClicked: {
+                        view.chat.search.query = "";
+                        searchBox.forceActiveFocus();
+                    }
+                }
+            }
+            Button {
+                id: pinsToggle
+                objectName: "pinsToggle"
+                implicitWidth: Theme.controlHeight
+                implicitHeight: Theme.controlHeight
+                highlighted: view.chat.pins.open
+                text: "📌"
+                Accessible.name: I18n.t("chat.pins.title")
+                Accessible.checkable: true
+                Accessible.checked: view.chat.pins.open
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: I18n.t("chat.pins.title")
+                onClicked: view.chat.pins.toggle()
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: membersText.implicitWidth + Theme.spacing * 6
+                height: Theme.controlHeight - Theme.spacing * 2
+                radius: height / 2
+                color: Theme.surface
+                border.width: Theme.borderWidth
+                border.color: Theme.border
+
+                Text {
+                    id: membersText
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: I18n.t("common.membersCount", { "count": view.workspace.members.count })
+                    color: Theme.textBody
+                    font.pixelSize: Theme.fontSmall
+                }
             }
         }
     }
@@ -393,6 +495,10 @@ Rectangle {
             required property bool continued
             required property bool own
             required property bool highlighted
+            required property var attachments
+            required property var reactions
+            required property var linkPreview
+            readonly property bool hasLinkPreview: linkPreview !== undefined && linkPreview !== null
             readonly property string time: I18n.formatTime(createdAt)
             readonly property string shownText: deleted ? I18n.t("chat.deletedMessage") : contentText
             // The keyboard is on this row: the list's current row while the
@@ -497,6 +603,7 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
+                // Together the row's body width (rowBodyWidth).
                 anchors.leftMargin: Theme.spacing * 7 + view.avatarSize
                 anchors.rightMargin: Theme.spacing * 4
                 anchors.topMargin: (row.unreadStart ? divider.height : 0) + Theme.spacing * (row.continued ? 0 : 3)
@@ -641,6 +748,65 @@ Rectangle {
                     }
                 }
                 }
+                // The extras: the link preview card, the attachments and the
+                // reactions. One loader on every row, the parts made only for
+                // the rows that have them.
+                Loader {
+                    width: parent.width
+                    active: !row.deleted && (row.hasLinkPreview || row.attachments.length > 0
+                                             || row.reactions.length > 0)
+                    sourceComponent: Column {
+                        width: view.rowBodyWidth
+
+                        Loader {
+                            objectName: "linkPreview:" + row.messageId
+                            width: Math.min(parent.width, Theme.dialogWidth)
+                            active: row.hasLinkPreview
+                            sourceComponent: Item {
+                                width: Math.min(view.rowBodyWidth, Theme.dialogWidth)
+                                implicitHeight: previewCard.implicitHeight + Theme.spacing
+
+                                LinkPreviewCardView {
+                                    id: previewCard
+                                    readonly property var card: view.chat.linkPreviewCard(row.linkPreview)
+                                    y: Theme.spacing
+                                    width: parent.width
+                                    url: card.url ?? ""
+                                    siteLine: card.siteLine ?? ""
+                                    title: card.title ?? ""
+                                    description: card.description ?? ""
+                                    imageUrl: card.imageUrl ?? ""
+                                    onClicked: view.chat.openLinkPreview(url, title)
+                                }
+                            }
+                        }
+                        Loader {
+                            width: parent.width
+                            active: row.attachments.length > 0
+                            sourceComponent: AttachmentTiles {
+                                width: view.rowBodyWidth
+                                topPadding: Theme.spacing
+                                files: view.chat.files
+                                messageId: row.messageId
+                                attachments: row.attachments
+                                onPreviewRequested: attachment => imagePreview.show(row.messageId, attachment)
+                            }
+                        }
+                        Loader {
+                            width: parent.width
+                            active: row.reactions.length > 0
+                            sourceComponent: ReactionTray {
+                                objectName: "reactions:" + row.messageId
+                                width: view.rowBodyWidth
+                                topPadding: Theme.spacing
+                                controller: view.chat.reactions
+                                messageId: row.messageId
+                                reactions: row.reactions
+                                picker: reactionPicker
+                            }
+                        }
+                    }
+                }
                 Loader {
                     active: row.confirming
                     sourceComponent: Row {
@@ -690,6 +856,34 @@ Rectangle {
                         view.chat.reply(row.messageId);
                         input.forceActiveFocus();
                     }
+                }
+                Button {
+                    objectName: "pin:" + row.messageId
+                    visible: view.chat.pins.canPin
+                    enabled: view.chat.pins.busyMessageIds.indexOf(row.messageId) < 0
+                    text: row.pinned ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
+                    Accessible.name: text
+                    onClicked: {
+                        if (row.pinned)
+                            view.chat.pins.unpin(row.messageId);
+                        else
+                            view.chat.pins.pin(row.messageId);
+                    }
+                }
+                Button {
+                    id: reactButton
+                    objectName: "react:" + row.messageId
+                    visible: view.chat.reactions.canReact
+                    text: I18n.t("chat.action.react")
+                    Accessible.name: text
+                    onClicked: reactionPicker.openFor(row.messageId, reactButton)
+                }
+                Button {
+                    objectName: "report:" + row.messageId
+                    visible: view.chat.report.offers(row.messageId)
+                    text: I18n.t("chat.action.report")
+                    Accessible.name: text
+                    onClicked: view.chat.report.openFor(row.messageId)
                 }
                 // The keyboard's way to the message's links.
                 Button {
@@ -871,6 +1065,37 @@ Rectangle {
             }
         }
 
+        StagedFileChips {
+            objectName: "stagedFiles"
+            width: parent.width
+            visible: view.chat.stagedFiles.count > 0
+            files: view.chat.stagedFiles
+        }
+
+        // The draft's first web address, while it resolves and once it did.
+        // Qt 6.4's linter cannot follow the card's scope out to the view.
+        // qmllint disable unqualified
+        Loader {
+            width: Math.min(parent.width, Theme.dialogWidth)
+            active: view.chat.linkPreview.hasCard
+            visible: active
+            sourceComponent: LinkPreviewCardView {
+                objectName: "draftPreview"
+                url: view.chat.linkPreview.cardUrl
+                siteLine: view.chat.linkPreview.siteLine
+                title: view.chat.linkPreview.title
+                description: view.chat.linkPreview.description
+                imageUrl: view.chat.linkPreview.imageUrl
+                dismissLabel: view.chat.linkPreview.hideLabel
+                onClicked: view.chat.openLinkPreview(url, title)
+                onDismissed: {
+                    view.chat.linkPreview.dismiss();
+                    input.forceActiveFocus();
+                }
+            }
+        }
+        // qmllint enable unqualified
+
         Rectangle {
             width: parent.width
             height: Theme.controlHeight
@@ -933,12 +1158,28 @@ Rectangle {
             width: parent.width
             height: Math.min(Math.max(input.implicitHeight, Theme.controlHeight), Theme.controlHeight * 5)
 
+            Button {
+                id: attachButton
+                objectName: "attachButton"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                implicitWidth: Theme.controlHeight
+                implicitHeight: Theme.controlHeight
+                enabled: !view.chat.sending && view.chat.stagedFiles.canAttach
+                text: "+"
+                Accessible.name: I18n.t("chat.attachFile")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: I18n.t("chat.attachFile")
+                onClicked: filePicker.open()
+            }
             TextArea {
                 id: input
                 objectName: "composerInput"
                 // The model's own replacement of the text is no edit to report.
                 property bool applying: false
-                anchors.left: parent.left
+                anchors.left: attachButton.right
+                anchors.leftMargin: Theme.spacing * 2
                 anchors.right: sendButton.left
                 anchors.rightMargin: Theme.spacing * 2
                 height: parent.height
@@ -966,6 +1207,12 @@ Rectangle {
                         view.composer.setCaret(cursorPosition);
                 }
                 Keys.onPressed: event => {
+                    // An image on the clipboard becomes a staged file; any
+                    // other paste is the text area's.
+                    if (event.matches(StandardKey.Paste) && view.chat.stagedFiles.pasteImage()) {
+                        event.accepted = true;
+                        return;
+                    }
                     // The timeline scrolls from the composer too.
                     if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
                         event.accepted = true;
@@ -1011,7 +1258,7 @@ Rectangle {
                 objectName: "sendButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                enabled: !view.chat.sending && view.composer.text.trim() !== ""
+                enabled: view.canSend
                 text: view.chat.sending ? I18n.t("chat.sending") : I18n.t("chat.send")
                 Accessible.name: text
                 onClicked: view.send()
@@ -1027,5 +1274,58 @@ Rectangle {
             font.pixelSize: Theme.fontCaption
             elide: Text.ElideRight
         }
+    }
+
+    // Over the list, under the header: 340 and 360 pixels wide.
+    PinsPanelView {
+        anchors.top: messages.top
+        anchors.right: parent.right
+        anchors.topMargin: Theme.spacing * 3
+        anchors.rightMargin: Theme.spacing * 4
+        width: Theme.spacing * 85
+        maximumHeight: messages.height - Theme.spacing * 6
+        visible: view.chat.pins.open
+        pins: view.chat.pins
+    }
+    SearchPanelView {
+        anchors.top: messages.top
+        anchors.right: parent.right
+        anchors.topMargin: Theme.spacing * 3
+        anchors.rightMargin: Theme.spacing * 4
+        width: Theme.spacing * 90
+        maximumHeight: messages.height - Theme.spacing * 6
+        visible: view.chat.search.open
+        search: view.chat.search
+    }
+
+    DropOverlay {
+        anchors.fill: parent
+        files: view.chat.stagedFiles
+    }
+
+    FileDialog {
+        id: filePicker
+        objectName: "filePicker"
+        // Found when it opens: the view may get its window after the
+        // dialog was made.
+        parentWindow: view.Window.window
+        title: I18n.t("chat.attachFile")
+        fileMode: FileDialog.OpenFiles
+        onAccepted: view.chat.stagedFiles.addUrls(selectedFiles)
+    }
+
+    ReactionPicker {
+        id: reactionPicker
+        controller: view.chat.reactions
+    }
+    ReactionDetailsDialog {
+        details: view.chat.reactions.details
+    }
+    ReportMessageDialog {
+        dialog: view.chat.report
+    }
+    ImagePreviewDialog {
+        id: imagePreview
+        files: view.chat.files
     }
 }

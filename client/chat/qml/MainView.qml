@@ -8,7 +8,20 @@ import Parlevo.Ui
 Rectangle {
     id: view
     required property Workspace workspace
+    // The home workspace's centre shows the friends overview instead of
+    // the conversation (nothing selected shows it too).
+    property bool friendsOverview: false
     color: Theme.surface
+
+    Connections {
+        target: view.workspace.conversation
+        // Opening a conversation (or a first message to someone) ends the
+        // overview.
+        function onConversationChanged() {
+            if (!view.workspace.conversation.isEmpty)
+                view.friendsOverview = false;
+        }
+    }
 
     LoadingPanel {
         anchors.fill: parent
@@ -45,12 +58,13 @@ Rectangle {
                 title: I18n.t("members.placeholder.title")
                 body: I18n.t("members.placeholder.body")
             }
-            Placeholder {
+            InboxColumn {
                 anchors.fill: parent
                 visible: view.workspace.region === Workspace.Friends
-                kicker: I18n.t("social.inbox.kicker")
-                title: I18n.t("social.inbox.title")
-                body: view.workspace.inboxSummary
+                workspace: view.workspace
+                overview: view.friendsOverview || view.workspace.conversation.isEmpty
+                onOverviewRequested: view.friendsOverview = true
+                onConversationChosen: view.friendsOverview = false
             }
         }
 
@@ -93,12 +107,26 @@ Rectangle {
                     }
                 }
             }
-            Placeholder {
+            ConversationView {
+                anchors.fill: parent
+                visible: view.workspace.region === Workspace.Friends && !view.friendsOverview
+                         && !view.workspace.conversation.isEmpty
+                workspace: view.workspace
+                onAddPeopleRequested: groupPicker.show(view.workspace.conversation.conversationId,
+                                                       !view.workspace.conversation.isGroup,
+                                                       view.workspace.conversation.groupName)
+                onRenameRequested: renameDialog.show(view.workspace.conversation.conversationId,
+                                                     view.workspace.conversation.groupName)
+            }
+            FriendsPanel {
+                id: friendsPanel
                 anchors.fill: parent
                 visible: view.workspace.region === Workspace.Friends
-                kicker: I18n.t("social.inbox.kicker")
-                title: view.workspace.inboxTitle
-                body: I18n.t("social.inbox.noConversationsBody")
+                         && (view.friendsOverview || view.workspace.conversation.isEmpty)
+                workspace: view.workspace
+                nothingSelected: view.workspace.conversation.isEmpty
+                onCreateGroupRequested: groupPicker.show("", false, "")
+                onConversationRequested: view.friendsOverview = false
             }
             ChatView {
                 anchors.fill: parent
@@ -149,14 +177,15 @@ Rectangle {
                     title: I18n.t("app.page.channelPlaceholder.title")
                     body: I18n.t("app.page.channelPlaceholder.body")
                 }
-                // What the contact panel will offer once people can be
-                // found and chosen here.
-                Placeholder {
+                ContactPanel {
                     anchors.fill: parent
                     visible: view.workspace.region === Workspace.Friends
-                    kicker: I18n.t("social.panel.toolsKicker")
-                    title: I18n.t("social.panel.toolsTitle")
-                    body: I18n.t("social.panel.toolsSubtitle")
+                    workspace: view.workspace
+                    onCreateGroupRequested: groupPicker.show("", false, "")
+                    onRequestsRequested: tab => {
+                        friendsPanel.currentTab = tab;
+                        view.friendsOverview = true;
+                    }
                 }
             }
         }
@@ -226,19 +255,30 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacing * 3
 
-            Rectangle {
+            // The avatar opens the user's own profile.
+            AbstractButton {
+                id: ownAvatar
+                objectName: "ownAvatar"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Theme.controlHeight
                 height: width
-                radius: width / 2
-                color: Theme.accentSoft
-                Text {
-                    anchors.centerIn: parent
+                Accessible.role: Accessible.Button
+                Accessible.name: view.workspace.userName
+                onClicked: view.workspace.openOwnProfile()
+                background: Rectangle {
+                    radius: width / 2
+                    color: Theme.accentSoft
+                    border.width: ownAvatar.visualFocus ? Theme.focusRingWidth : 0
+                    border.color: Theme.focusRing
+                }
+                contentItem: Text {
                     textFormat: Text.PlainText
                     text: view.workspace.userInitial
                     color: Theme.accentLight
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
             }
             Text {
@@ -249,6 +289,10 @@ Rectangle {
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontBody
                 elide: Text.ElideRight
+            }
+            PresenceButton {
+                anchors.verticalCenter: parent.verticalCenter
+                presence: view.workspace.presence
             }
             LatencyBars {
                 anchors.verticalCenter: parent.verticalCenter
@@ -277,5 +321,23 @@ Rectangle {
         id: exitDialog
         z: 10
         sidebar: view.workspace.sidebar
+    }
+    GroupPickerDialog {
+        id: groupPicker
+        z: 10
+        conversations: view.workspace.conversations
+        chat: view.workspace.conversation
+    }
+    RenameGroupDialog {
+        id: renameDialog
+        z: 10
+        conversations: view.workspace.conversations
+        chat: view.workspace.conversation
+    }
+    ProfileDialog {
+        z: 11
+        card: view.workspace.profile
+        social: view.workspace.social
+        onMessageRequested: view.friendsOverview = false
     }
 }

@@ -1,8 +1,35 @@
 #include "client/chat/social/PeopleModel.h"
 
+#include "client/ui/DisplayText.h"
+
 namespace parlevo::chat {
 
 namespace {
+
+// The roles of a row that differ between two versions of it.
+QList<int> changedRoles(const PersonRow& old, const PersonRow& next) {
+    using R = PeopleModel::Role;
+    QList<int> roles;
+    if (old.username != next.username)
+        roles << R::UsernameRole;
+    if (personName(old.displayName, old.username) != personName(next.displayName, next.username))
+        roles << Qt::DisplayRole << R::NameRole << R::InitialRole;
+    if (old.avatarUrl != next.avatarUrl)
+        roles << R::AvatarUrlRole;
+    if (old.status != next.status)
+        roles << R::PresenceRole << R::PresenceLabelRole << R::PresenceColourRole;
+    if (old.friendshipId != next.friendshipId)
+        roles << R::FriendshipIdRole;
+    if (old.since != next.since)
+        roles << R::SinceRole << R::SinceTextRole;
+    if (old.directConversationId != next.directConversationId)
+        roles << R::DirectConversationIdRole;
+    if (old.offer != next.offer)
+        roles << R::OfferRole;
+    if (old.busyAction != next.busyAction)
+        roles << R::BusyActionRole;
+    return roles;
+}
 
 PeopleModel::Offer offerOf(const std::optional<SearchOffer>& offer) {
     if (!offer)
@@ -33,38 +60,63 @@ int PeopleModel::rowOf(const QString& userId) const {
 void PeopleModel::setRows(QList<PersonRow> rows) {
     const qsizetype before = m_rows.size();
     mergeRows(
-        m_rows, std::move(rows), [](const PersonRow& row) { return row.userId; },
-        [](const PersonRow& old, const PersonRow& next) {
-            QList<int> roles;
-            if (old.username != next.username)
-                roles << UsernameRole;
-            if (personName(old.displayName, old.username) !=
-                personName(next.displayName, next.username))
-                roles << Qt::DisplayRole << NameRole;
-            if (old.avatarUrl != next.avatarUrl)
-                roles << AvatarUrlRole;
-            if (old.status != next.status)
-                roles << PresenceRole << PresenceLabelRole << PresenceColourRole;
-            if (old.friendshipId != next.friendshipId)
-                roles << FriendshipIdRole;
-            if (old.since != next.since)
-                roles << SinceRole;
-            if (old.directConversationId != next.directConversationId)
-                roles << DirectConversationIdRole;
-            if (old.offer != next.offer)
-                roles << OfferRole;
-            if (old.busyAction != next.busyAction)
-                roles << BusyActionRole;
-            return roles;
-        });
+        m_rows, std::move(rows), [](const PersonRow& row) { return row.userId; }, changedRoles);
     if (m_rows.size() != before)
         emit countChanged();
+}
+
+bool PeopleModel::changeRow(const QString& userId, const std::function<void(PersonRow&)>& change,
+                            const std::function<int(const PersonRow&, const PersonRow&)>& order) {
+    const int from = rowOf(userId);
+    if (from < 0)
+        return false;
+    PersonRow updated = m_rows.at(from);
+    change(updated);
+    // Where it goes among the other rows, which keep their order.
+    const auto other = [&](int at) -> const PersonRow& {
+        return m_rows.at(at < from ? at : at + 1);
+    };
+    const int others = rowCount() - 1;
+    int low = 0;
+    int high = others;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const int side = order(updated, other(middle));
+        if (side == 0)
+            return false;
+        if (side < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const int to = low;
+    if ((to > 0 && order(updated, other(to - 1)) == 0) ||
+        (to < others && order(updated, other(to)) == 0))
+        return false;
+    if (to != from) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_rows.move(from, to);
+        endMoveRows();
+    }
+    const QList<int> roles = changedRoles(m_rows.at(to), updated);
+    m_rows[to] = std::move(updated);
+    if (!roles.isEmpty())
+        emit dataChanged(index(to), index(to), roles);
+    return true;
 }
 
 void PeopleModel::setPresenceLabels(std::function<QString(PresenceStatus)> label) {
     m_presenceLabel = std::move(label);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(rowCount() - 1), {PresenceLabelRole});
+}
+
+void PeopleModel::setTextLook(std::function<QString(const QString&)> moment,
+                              const QLocale& language) {
+    m_moment = std::move(moment);
+    m_language = language;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(rowCount() - 1), {InitialRole, SinceTextRole});
 }
 
 QVariant PeopleModel::data(const QModelIndex& index, int role) const {
@@ -97,6 +149,10 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(offerOf(row.offer));
     case BusyActionRole:
         return row.busyAction;
+    case InitialRole:
+        return ui::initialOf(personName(row.displayName, row.username), m_language);
+    case SinceTextRole:
+        return row.since.isEmpty() || !m_moment ? QString() : m_moment(row.since);
     default:
         return {};
     }
@@ -114,7 +170,9 @@ QHash<int, QByteArray> PeopleModel::roleNames() const {
             {SinceRole, "since"},
             {DirectConversationIdRole, "directConversationId"},
             {OfferRole, "offer"},
-            {BusyActionRole, "busyAction"}};
+            {BusyActionRole, "busyAction"},
+            {InitialRole, "initial"},
+            {SinceTextRole, "sinceText"}};
 }
 
 } // namespace parlevo::chat

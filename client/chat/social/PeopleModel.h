@@ -4,6 +4,7 @@
 #include "client/core/models/KeyedListModel.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <qqmlintegration.h>
 
@@ -71,6 +72,10 @@ public:
         DirectConversationIdRole,
         OfferRole,
         BusyActionRole,
+        // The name's first character, upper-cased by the interface language.
+        InitialRole,
+        // `since` as day, short month, hours and minutes.
+        SinceTextRole,
     };
 
     explicit PeopleModel(QObject* parent = nullptr);
@@ -83,8 +88,18 @@ public:
     // -1 when the person is not listed.
     int rowOf(const QString& userId) const;
     void setRows(QList<PersonRow> rows);
+    // The person's row after `change`, moved to where `order` (below, equal
+    // or above zero) puts it among the others: one move, where a new list
+    // would move every row in between. False, with nothing changed, when
+    // the row ties with a neighbour (only the whole list can place it then)
+    // or the person is not listed.
+    bool changeRow(const QString& userId, const std::function<void(PersonRow&)>& change,
+                   const std::function<int(const PersonRow&, const PersonRow&)>& order);
     // How a presence reads; a new one relabels every row.
     void setPresenceLabels(std::function<QString(PresenceStatus)> label);
+    // How times read, and the language initials are upper-cased in; a new
+    // one redraws them in every row.
+    void setTextLook(std::function<QString(const QString&)> moment, const QLocale& language);
 
 signals:
     void countChanged();
@@ -92,6 +107,8 @@ signals:
 private:
     QList<PersonRow> m_rows;
     std::function<QString(PresenceStatus)> m_presenceLabel;
+    std::function<QString(const QString&)> m_moment;
+    QLocale m_language;
 };
 
 } // namespace parlevo::chat

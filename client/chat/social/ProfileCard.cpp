@@ -10,8 +10,12 @@
 #include "client/core/async/Fetched.h"
 #include "client/core/async/FireAndForget.h"
 #include "client/core/async/SingleFlight.h"
+#include "client/core/i18n/LocaleFormatter.h"
 #include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/UiLocale.h"
 #include "client/core/permissions/MemberGroups.h"
+#include "client/core/permissions/RoleOrder.h"
+#include "client/ui/DisplayText.h"
 
 #include <QVariantMap>
 
@@ -61,6 +65,62 @@ QString ProfileCard::avatarUrl() const {
     return m_summary ? m_summary->avatarUrl.value_or(QString()) : QString();
 }
 
+QString ProfileCard::initial() const {
+    const QLocale language(core::localeTag(m_services.localizer.currentLocale()));
+    return ui::initialOf(name(), language);
+}
+
+QStringList ProfileCard::badges() const {
+    QStringList badges;
+    if (!m_summary)
+        return badges;
+    core::Localizer& localizer = m_services.localizer;
+    if (isFriend()) {
+        const std::optional<QDateTime> since =
+            m_summary->friendsSince ? core::parseDateValue(*m_summary->friendsSince) : std::nullopt;
+        badges << (since ? localizer.translate(
+                               QStringLiteral("profile.badge.friendSince"),
+                               {{QStringLiteral("value"), localizer.formatDate(*since)}})
+                         : localizer.translate(QStringLiteral("profile.badge.friend")));
+    } else if (!isSelf()) {
+        badges << localizer.translate(QStringLiteral("profile.badge.notFriend"));
+    }
+    const ServerMember* member = m_services.servers.member(m_serverId, m_userId);
+    if (member && member->joinedAt.isValid())
+        badges << localizer.translate(
+            QStringLiteral("profile.badge.inServer"),
+            {{QStringLiteral("value"), localizer.formatRelativeTime(member->joinedAt)}});
+    return badges;
+}
+
+QString ProfileCard::headerColour() const {
+    const ServerMember* member = m_services.servers.member(m_serverId, m_userId);
+    core::Localizer& localizer = m_services.localizer;
+    const std::optional<QString> colour =
+        member ? core::memberNameColor(*member, m_services.servers.roles(m_serverId),
+                                       [&localizer](const QString& a, const QString& b) {
+                                           return localizer.compareText(a, b);
+                                       })
+               : std::nullopt;
+    return colour.value_or(QStringLiteral("#5865f2"));
+}
+
+QVariantList ProfileCard::roles() const {
+    QVariantList roles;
+    const ServerMember* member = m_services.servers.member(m_serverId, m_userId);
+    if (!member || !m_summary)
+        return roles;
+    core::Localizer& localizer = m_services.localizer;
+    for (const core::Role& role :
+         core::memberRolesInOrder(*member, m_services.servers.roles(m_serverId),
+                                  [&localizer](const QString&a, const QString&b) {
+                                      return localizer.compareText(a, b);
+                                  }))
+        roles.append(QVariantMap{{QStringLiteral("name"), role.name},
+                                 {QStringLiteral("colour"), role.colorHex.value_or(QString())}});
+    return roles;
+}
+
 QString ProfileCard::friendsSince() const {
     return m_summary ? m_summary->friendsSince.value_or(QString()) : QString();
 }
@@ -79,11 +139,14 @@ QVariantList ProfileCard::mutualServers() const {
     QVariantList servers;
     if (!m_summary)
         return servers;
+    const QLocale language(core::localeTag(m_services.localizer.currentLocale()));
     for (const core::MutualServer& server : m_summary->mutualServers)
-        servers.append(QVariantMap{{QStringLiteral("serverId"), server.serverId},
-                                   {QStringLiteral("name"), server.name},
-                                   {QStringLiteral("iconUrl"), server.iconUrl.value_or(QString())},
-                                   {QStringLiteral("memberCount"), server.memberCount}});
+        servers.append(
+            QVariantMap{{QStringLiteral("serverId"), server.serverId},
+                        {QStringLiteral("name"), server.name},
+                        {QStringLiteral("initial"), ui::initialOf(server.name, language)},
+                        {QStringLiteral("iconUrl"), server.iconUrl.value_or(QString())},
+                        {QStringLiteral("memberCount"), server.memberCount}});
     return servers;
 }
 
@@ -92,11 +155,14 @@ QVariantList ProfileCard::mutualFriends() const {
     if (!m_summary)
         return friends;
     for (const core::UserSummary& person : m_summary->mutualFriends)
-        friends.append(
-            QVariantMap{{QStringLiteral("userId"), person.userId},
-                        {QStringLiteral("name"), personName(person.displayName, person.username)},
-                        {QStringLiteral("username"), person.username},
-                        {QStringLiteral("avatarUrl"), person.avatarUrl.value_or(QString())}});
+        friends.append(QVariantMap{
+            {QStringLiteral("userId"), person.userId},
+            {QStringLiteral("name"), personName(person.displayName, person.username)},
+            {QStringLiteral("username"), person.username},
+            {QStringLiteral("avatarUrl"), person.avatarUrl.value_or(QString())},
+            {QStringLiteral("initial"),
+             ui::initialOf(personName(person.displayName, person.username),
+                           QLocale(core::localeTag(m_services.localizer.currentLocale())))}});
     return friends;
 }
 

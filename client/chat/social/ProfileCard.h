@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
@@ -47,6 +48,18 @@ class ProfileCard : public QObject {
     Q_PROPERTY(QString nickname READ nickname NOTIFY summaryChanged)
     Q_PROPERTY(QString username READ username NOTIFY summaryChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY summaryChanged)
+    // The name's first character, upper-cased by the interface language.
+    Q_PROPERTY(QString initial READ initial NOTIFY summaryChanged)
+    // After the status: the friendship (with its date when known, for
+    // others than the user), and the time since the member joined the
+    // server the dialog was opened from.
+    Q_PROPERTY(QStringList badges READ badges NOTIFY summaryChanged)
+    // The first colour of the header's gradient: the member's highest
+    // coloured role, else the default.
+    Q_PROPERTY(QString headerColour READ headerColour NOTIFY summaryChanged)
+    // The member's roles in the server, without the default role: name and
+    // colour (empty for none) of each.
+    Q_PROPERTY(QVariantList roles READ roles NOTIFY summaryChanged)
     Q_PROPERTY(bool isSelf READ isSelf NOTIFY summaryChanged)
     Q_PROPERTY(bool isBot READ isBot NOTIFY summaryChanged)
     Q_PROPERTY(bool isFriend READ isFriend NOTIFY summaryChanged)
@@ -55,9 +68,9 @@ class ProfileCard : public QObject {
     Q_PROPERTY(QString status READ statusName NOTIFY statusChanged)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY statusChanged)
     Q_PROPERTY(QString statusColour READ statusColour NOTIFY statusChanged)
-    // serverId, name, iconUrl, memberCount of each.
+    // serverId, name, initial, iconUrl, memberCount of each.
     Q_PROPERTY(QVariantList mutualServers READ mutualServers NOTIFY summaryChanged)
-    // userId, name, username, avatarUrl of each.
+    // userId, name, username, avatarUrl, initial of each.
     Q_PROPERTY(QVariantList mutualFriends READ mutualFriends NOTIFY summaryChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
     Q_PROPERTY(int noteLength READ noteLength NOTIFY noteChanged)
@@ -88,6 +101,10 @@ public:
     QString nickname() const;
     QString username() const;
     QString avatarUrl() const;
+    QString initial() const;
+    QStringList badges() const;
+    QString headerColour() const;
+    QVariantList roles() const;
     bool isSelf() const { return m_summary && m_summary->isCurrentUser; }
     bool isBot() const { return m_summary && m_summary->isBot; }
     bool isFriend() const { return m_summary && m_summary->isFriend; }

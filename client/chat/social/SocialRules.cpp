@@ -70,15 +70,21 @@ QString personName(const QString& displayName, const QString& username) {
     return displayName.trimmed().isEmpty() ? username : displayName;
 }
 
+int compareFriends(PresenceStatus a, const QString& aName, PresenceStatus b, const QString& bName,
+                   const TextCompare& compare) {
+    const int rankA = presenceRank(a);
+    const int rankB = presenceRank(b);
+    if (rankA != rankB)
+        return rankA < rankB ? -1 : 1;
+    return compare(aName, bName);
+}
+
 void sortFriends(QList<core::FriendEntry>& friends, const TextCompare& compare) {
     std::stable_sort(friends.begin(), friends.end(),
                      [&compare](const core::FriendEntry& a, const core::FriendEntry& b) {
-                         const int rankA = presenceRank(a.status);
-                         const int rankB = presenceRank(b.status);
-                         if (rankA != rankB)
-                             return rankA < rankB;
-                         return compare(personName(a.displayName, a.username),
-                                        personName(b.displayName, b.username)) < 0;
+                         return compareFriends(a.status, personName(a.displayName, a.username),
+                                               b.status, personName(b.displayName, b.username),
+                                               compare) < 0;
                      });
 }
 
@@ -160,6 +166,31 @@ QString sharedServerLabel(const QStringList& names) {
         return names.at(0) + QStringLiteral(", ") + names.at(1) + QStringLiteral(" +") +
                QString::number(names.size() - 2);
     }
+}
+
+PersonRelation relationTo(const core::FriendsOverview& overview, const QString& userId) {
+    const auto has = [&userId](const QList<core::BlockedUserEntry>& people) {
+        return std::any_of(
+            people.cbegin(), people.cend(),
+            [&userId](const core::BlockedUserEntry& p) { return p.userId == userId; });
+    };
+    if (has(overview.blockedUsers))
+        return {Relation::Blocked, {}};
+    if (has(overview.blockedByUsers))
+        return {Relation::BlockedBy, {}};
+    for (const core::FriendEntry& entry : overview.friends) {
+        if (entry.userId == userId)
+            return {Relation::Friend, {}};
+    }
+    for (const auto& [requests, relation] :
+         {std::pair(&overview.incomingRequests, Relation::Incoming),
+          std::pair(&overview.outgoingRequests, Relation::Outgoing)}) {
+        for (const core::FriendRequest& request : *requests) {
+            if (request.user.userId == userId)
+                return {relation, request.friendshipId};
+        }
+    }
+    return {};
 }
 
 } // namespace parlevo::chat

@@ -36,6 +36,9 @@ QString personName(const QString& displayName, const QString& username);
 
 // Friends by presence, then by name in the interface language.
 void sortFriends(QList<core::FriendEntry>& friends, const TextCompare& compare);
+// The same order for two people: below, equal or above zero.
+int compareFriends(PresenceStatus a, const QString& aName, PresenceStatus b, const QString& bName,
+                   const TextCompare& compare);
 
 // The user search box: the text trimmed, when it is long enough to be sent.
 inline constexpr int kSearchMinLength = 2;
@@ -65,6 +68,17 @@ SearchOffer searchOfferFor(const core::UserSearchResult& result,
 
 // The servers a person shares with the user, in one line (fixed texts).
 QString sharedServerLabel(const QStringList& names);
+
+// Where the user stands with a person, by the overview: a block either way
+// comes first, then a friendship, then a request either way.
+enum class Relation { None, Friend, Incoming, Outgoing, Blocked, BlockedBy };
+struct PersonRelation {
+    Relation relation = Relation::None;
+    // The request's id (Incoming and Outgoing).
+    QString friendshipId;
+    bool operator==(const PersonRelation&) const = default;
+};
+PersonRelation relationTo(const core::FriendsOverview& overview, const QString& userId);
 
 // The private note about another person.
 inline constexpr int kNoteMaxLength = 512;

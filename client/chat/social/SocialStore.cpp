@@ -2,6 +2,7 @@
 
 #include "client/chat/ChatLogging.h"
 #include "client/chat/RequestFeedback.h"
+#include "client/chat/messageactions/PanelTexts.h"
 #include "client/chat/social/PeopleModel.h"
 #include "client/core/ToastStore.h"
 #include "client/core/api/ApiCatalogue.h"
@@ -9,9 +10,11 @@
 #include "client/core/async/FireAndForget.h"
 #include "client/core/async/SingleFlight.h"
 #include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/UiLocale.h"
 #include "client/core/session/SessionStore.h"
 
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -148,7 +151,20 @@ void SocialStore::updateFriendStatus(const QString& userId, PresenceStatus statu
         if (entry.userId != userId || entry.status == status)
             continue;
         entry.status = status;
-        showFriends();
+        // One row moves to its new place; a tie with a neighbour needs the
+        // whole order.
+        core::Localizer& localizer = m_services.localizer;
+        const TextCompare compare = [&localizer](const QString& a, const QString& b) {
+            return localizer.compareText(a, b);
+        };
+        const bool placed = m_friendsModel->changeRow(
+            userId, [status](PersonRow& row) { row.status = status; },
+            [&compare](const PersonRow& a, const PersonRow& b) {
+                return compareFriends(a.status, personName(a.displayName, a.username), b.status,
+                                      personName(b.displayName, b.username), compare);
+            });
+        if (!placed)
+            showFriends();
         emit overviewChanged();
         announceCounts();
         return;
@@ -633,13 +649,19 @@ void SocialStore::showAll() {
 }
 
 void SocialStore::relabel() {
-    const core::Localizer& localizer = m_services.localizer;
+    core::Localizer& localizer = m_services.localizer;
     const auto label = [&localizer](PresenceStatus status) {
         return localizer.translate(presenceLabelKey(status));
     };
+    const auto moment = [&localizer](const QString& time) {
+        return panelMoment(time, localizer);
+    };
+    const QLocale language(core::localeTag(localizer.currentLocale()));
     for (PeopleModel* model : {m_friendsModel.get(), m_incomingModel.get(), m_outgoingModel.get(),
-                               m_blockedModel.get(), m_searchModel.get()})
+                               m_blockedModel.get(), m_searchModel.get()}) {
         model->setPresenceLabels(label);
+        model->setTextLook(moment, language);
+    }
 }
 
 void SocialStore::announceCounts() {

@@ -61,17 +61,22 @@ struct ChatSession {
     }
 };
 
-// Signs the user in against the service and starts the workspace.
+// Signs the account in against the service and starts the workspace.
 inline std::unique_ptr<ChatSession> signInSession(DevServiceProcess& service,
-                                                  const QString& username) {
+                                                  const DevServiceProcess::Account& account) {
     auto session = std::make_unique<ChatSession>();
     session->client = std::make_unique<ChatClient>(service.origin());
-    const auto account = service.signIn(username);
     session->accessToken = account.accessToken;
     session->client->signIn(account.user, account.accessToken, account.refreshToken);
     session->workspace = session->client->workspace();
     QCoro::waitFor(session->workspace->start());
     return session;
+}
+
+// The same for a demo account.
+inline std::unique_ptr<ChatSession> signInSession(DevServiceProcess& service,
+                                                  const QString& username) {
+    return signInSession(service, service.signIn(username));
 }
 
 // Every category's and channel's place, "id@category:position", sorted.

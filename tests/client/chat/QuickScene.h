@@ -30,6 +30,9 @@ public:
         m_window->resize(size);
         QQmlComponent component(m_engine.get());
         component.setData(source, QUrl(QStringLiteral("qrc:/scene.qml")));
+        // Creating from a component that failed would crash.
+        if (component.isError())
+            return component.errorString();
         auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
         if (root == nullptr)
             return component.errorString();

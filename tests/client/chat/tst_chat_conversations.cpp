@@ -4,7 +4,12 @@
 #include "client/chat/Workspace.h"
 #include "client/chat/conversations/ConversationChat.h"
 #include "client/chat/conversations/ConversationStore.h"
+#include "client/chat/conversations/ConversationTexts.h"
+#include "client/chat/conversations/InboxFilter.h"
 #include "client/chat/conversations/InviteCards.h"
+#include "client/chat/linkpreview/LinkPreviewResolver.h"
+#include "client/chat/messageactions/ReportDialog.h"
+#include "client/chat/reactions/ReactionController.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "client/chat/timeline/TimelineStore.h"
@@ -21,6 +26,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -28,9 +35,11 @@
 #include <QTest>
 
 using namespace parlevo;
+using chat::ConversationKind;
 using chat::ConversationStore;
 using chat::ConversationUnread;
 using chat::DirectContact;
+using chat::InboxFilter;
 using chat::InviteCard;
 using core::ConversationSummary;
 using Conversations = QList<core::ConversationSummary>;
@@ -84,10 +93,27 @@ struct Person {
         const auto& toasts = context->toasts().toasts();
         return toasts.isEmpty() ? QString() : toasts.last().message;
     }
-    QString text(const char* key) const {
-        return context->localizer().translate(QString::fromLatin1(key));
+    QString text(const char* key, const QVariantMap& parameters = {}) const {
+        return context->localizer().translate(QString::fromLatin1(key), parameters);
+    }
+    // A message of the shown conversation by its content.
+    const core::Message* find(const QString& content) const {
+        const QString id = view().conversationIdText();
+        const chat::TimelineStore& store = chat->conversationTimelines();
+        for (int row = 0; row < store.count(id); ++row) {
+            if (store.at(id, row).content == content)
+                return &store.at(id, row);
+        }
+        return nullptr;
     }
 };
+
+QStringList inboxIds(const InboxFilter& inbox) {
+    QStringList ids;
+    for (int row = 0; row < inbox.rowCount(); ++row)
+        ids << inbox.conversationIdAt(row);
+    return ids;
+}
 
 ConversationSummary summary(const QString& id, const QString& lastMessageAt,
                             const QString& updatedAt = "2026-01-01T00:00:00Z") {
@@ -188,7 +214,8 @@ test::CannedResponse inviteService(const test::RecordedRequest& request) {
 class TestConversations : public QObject {
     Q_OBJECT
 
-    test::DevServiceProcess service{true};
+    // Link previews of loopback pages are allowed for the preview case.
+    test::DevServiceProcess service{true, {"--allow-private-previews"}};
 
     void befriend(const test::DevServiceProcess::Account& a,
                   const test::DevServiceProcess::Account& b) {
@@ -549,7 +576,13 @@ private slots:
         QTRY_VERIFY(owner.view().typingText().contains("iris"));
         QVERIFY(!third.view().typingText().contains("iris"));
 
-        QVERIFY(QCoro::waitFor(owner.conversations().renameGroup(groupId, " Launch ")));
+        // As the dialog asks: busy until the edit ends, then told how it went.
+        QSignalSpy edits(&owner.view(), &chat::ConversationChat::groupEditFinished);
+        owner.conversations().rename(groupId, " Launch ");
+        QVERIFY(owner.conversations().isGroupEditing());
+        QVERIFY(edits.wait());
+        QCOMPARE(edits.first().first().toBool(), true);
+        QVERIFY(!owner.conversations().isGroupEditing());
         QCOMPARE(owner.lastToast(), owner.text("social.conversationCenter.groupRenamed"));
         QTRY_COMPARE(second.view().title(), "Launch");
         QTRY_COMPARE(third.view().title(), "Launch");
@@ -662,6 +695,227 @@ private slots:
         invites.card("gone");
         QCOMPARE(gone->state(), InviteCard::State::Loading);
         QTRY_COMPARE(fake.countOf("/api/invites/gone"), 2);
+    }
+
+    // The view's texts follow what it shows: a group, a direct conversation
+    // whose other person is known or not, a first message to someone.
+    void viewTexts_data() {
+        QTest::addColumn<ConversationKind>("kind");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("handle");
+        const QString c = QStringLiteral("social.conversationCenter.");
+        // kicker, chip, subtitle, summary, lead label, lead, composer
+        QTest::newRow("group") << ConversationKind::Group << QString()
+                               << QStringList{c + "groupConversation", c + "groupTypeChip",
+                                              c + "groupSubtitle",     c + "summary.group",
+                                              "common.membersCount",   c + "lead.group",
+                                              c + "composer.group"}
+                               << QString();
+        QTest::newRow("direct") << ConversationKind::Direct << "lena"
+                                << QStringList{c + "directMessage",
+                                               c + "directTypeChip",
+                                               c + "directSubtitle",
+                                               c + "summary.direct",
+                                               QString(),
+                                               c + "lead.direct",
+                                               c + "composer.direct"}
+                                << "@lena";
+        QTest::newRow("direct, other unknown")
+            << ConversationKind::Direct << QString()
+            << QStringList{c + "directMessage",   c + "directTypeChip",  c + "defaultSubtitle",
+                           c + "summary.direct",  c + "directLeadLabel", c + "lead.direct",
+                           c + "composer.default"}
+            << QString();
+        QTest::newRow("draft") << ConversationKind::Draft << "kimmy"
+                               << QStringList{c + "directMessage", c + "directTypeChip",
+                                              c + "newSubtitle",   c + "summary.new",
+                                              QString(),           c + "lead.new",
+                                              c + "composer.new"}
+                               << "@kimmy";
+        QTest::newRow("draft, person unknown")
+            << ConversationKind::Draft << QString()
+            << QStringList{c + "directMessage",   c + "directTypeChip", c + "defaultSubtitle",
+                           c + "summary.new",     c + "newLeadLabel",   c + "lead.new",
+                           c + "composer.default"}
+            << QString();
+    }
+    void viewTexts() {
+        QFETCH(ConversationKind, kind);
+        QFETCH(QString, username);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, handle);
+        const chat::ConversationViewTexts texts =
+            chat::conversationViewTexts(kind, "Trip", username, 3);
+        QCOMPARE((QStringList{texts.kicker.key, texts.typeChip.key, texts.subtitle.key,
+                              texts.summary.key, texts.leadLabel.key, texts.lead.key,
+                              texts.composerPlaceholder.key}),
+                 keys);
+        QCOMPARE(texts.leadHandle, handle);
+        if (kind == ConversationKind::Group) {
+            QCOMPARE(texts.subtitle.parameters.value("count").toInt(), 3);
+            QCOMPARE(texts.composerPlaceholder.parameters.value("title").toString(), "Trip");
+        } else if (!username.isEmpty()) {
+            QCOMPARE(texts.composerPlaceholder.parameters.value("username").toString(), username);
+        }
+    }
+
+    // The inbox narrows by kind and by a search through the title and the
+    // last message, in any case; with conversations but no match it says
+    // so, and it follows the list as it changes.
+    void inboxFilter() {
+        const QString token = test::makeToken(QDateTime::currentSecsSinceEpoch() + 3600);
+        Person me(QUrl("http://127.0.0.1:9"), QJsonObject{{"id", "me"}, {"username", "me"}}, token,
+                  "r");
+        ConversationStore& store = me.conversations();
+        InboxFilter& inbox = *store.inbox();
+        QAbstractItemModelTester tester(&inbox,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counts(&inbox, &InboxFilter::countChanged);
+        ConversationSummary lena = summary("d1", "2026-03-03T10:00:00Z");
+        lena.type = core::ConversationType::Direct;
+        lena.members = {member("me", "Me"), member("lena", "Lena")};
+        ConversationSummary trip = summary("g1", "2026-03-02T10:00:00Z");
+        trip.type = core::ConversationType::Group;
+        trip.name = "Trip";
+        trip.members = {member("me", "Me", true), member("lena", "Lena"), member("kim", "Kim")};
+        core::Message last;
+        last.id = "m1";
+        last.conversationId = "g1";
+        last.authorUsername = "kim";
+        last.content = "Tickets are BOOKED";
+        trip.lastMessage = last;
+        store.setConversationSummaries({trip, lena});
+        QCOMPARE(inboxIds(inbox), (QStringList{"d1", "g1"}));
+        QVERIFY(!counts.isEmpty());
+        QVERIFY(!inbox.filteredOut());
+        QCOMPARE(inbox.subtitle(),
+                 me.text("social.inbox.subtitle", {{"count", 2}, {"activeCount", 0}}));
+
+        inbox.setKind(InboxFilter::Kind::Group);
+        QCOMPARE(inboxIds(inbox), QStringList{"g1"});
+        inbox.setKind(InboxFilter::Kind::Direct);
+        QCOMPARE(inboxIds(inbox), QStringList{"d1"});
+        inbox.setKind(InboxFilter::Kind::All);
+
+        inbox.setSearchText("booked");
+        QCOMPARE(inboxIds(inbox), QStringList{"g1"});
+        inbox.setSearchText("LENA");
+        QCOMPARE(inboxIds(inbox), QStringList{"d1"});
+        inbox.setSearchText("trip tickets");
+        QCOMPARE(inboxIds(inbox), QStringList{"g1"});
+        inbox.setSearchText("nobody");
+        QCOMPARE(inbox.count(), 0);
+        QVERIFY(inbox.filteredOut());
+        QCOMPARE(inbox.conversationIdAt(0), QString());
+        inbox.setSearchText("   ");
+        QCOMPARE(inbox.count(), 2);
+
+        // A renamed conversation is found by its new name at once.
+        inbox.setSearchText("lisbon");
+        QCOMPARE(inbox.count(), 0);
+        trip.name = "Lisbon";
+        store.upsertConversationSummary(trip);
+        QCOMPARE(inboxIds(inbox), QStringList{"g1"});
+
+        store.setConversationSummaries({});
+        QVERIFY(!inbox.filteredOut());
+        QCOMPARE(inbox.subtitle(), me.text("social.inbox.emptySubtitle"));
+        store.reset();
+        QCOMPARE(inbox.searchText(), QString());
+    }
+
+    // A direct conversation between two friends: the view's texts and the
+    // contact; a message's reaction, a link preview sent with a message, and
+    // a report, each seen from the other side.
+    void directConversationExtras() {
+        const auto lisa = service.signUp("lisa");
+        const auto marco = service.signUp("marco");
+        befriend(lisa, marco);
+        const auto opened =
+            service.call("POST", "/api/conversations/direct/" + marco.id, {}, lisa.accessToken);
+        QCOMPARE(opened.status / 100, 2);
+        const QString id = opened.json.toObject().value("id").toString();
+        QHttpServer pages;
+        pages.route("/route", [] {
+            return QHttpServerResponse(
+                "text/html; charset=utf-8",
+                QByteArray("<html><head><meta property=\"og:title\" content=\"Route map\">"
+                           "</head></html>"));
+        });
+        const quint16 port = pages.listen(QHostAddress::LocalHost);
+        QVERIFY(port != 0);
+        Person writer(service.origin(), lisa);
+        Person reader(service.origin(), marco);
+        writer.start();
+        reader.start();
+        show(writer, id);
+        show(reader, id);
+        chat::ConversationChat& view = writer.view();
+
+        QCOMPARE(view.subtitle(),
+                 writer.text("social.conversationCenter.directSubtitle", {{"username", "marco"}}));
+        QCOMPARE(view.leadLabel(), "@marco");
+        QCOMPARE(view.composerPlaceholder(),
+                 writer.text("social.conversationCenter.composer.direct", {{"username", "marco"}}));
+        QCOMPARE(view.avatarText(), "M");
+        const QVariantMap contact = view.contact();
+        QCOMPARE(contact.value("userId").toString(), marco.id);
+        QCOMPARE(contact.value("username").toString(), "marco");
+        QVERIFY(!contact.value("friendSinceText").toString().isEmpty());
+        QCOMPARE(view.members().size(), 2);
+
+        // The draft's address resolves and goes with the message.
+        const QString url = QStringLiteral("http://127.0.0.1:%1/route").arg(port);
+        const QString text = "the route " + url;
+        view.textEdited(text);
+        chat::LinkPreviewResolver& preview = *view.linkPreview();
+        QTRY_VERIFY(preview.hasCard() && !preview.isLoading());
+        QCOMPARE(preview.title(), "Route map");
+        QVERIFY(QCoro::waitFor(view.sendMessage()));
+        QVERIFY(!preview.hasCard());
+        const core::Message* seen = nullptr;
+        QTRY_VERIFY((seen = reader.find(text)));
+        QVERIFY(seen->linkPreview);
+        QCOMPARE(seen->linkPreview->title, std::optional<QString>("Route map"));
+        const QString messageId = seen->id;
+        QCOMPARE(reader.view()
+                     .linkPreviewCard(reader.view()
+                                          .timeline()
+                                          ->index(reader.view().timeline()->rowOf(messageId))
+                                          .data(chat::TimelineModel::LinkPreviewRole)
+                                          .toMap())
+                     .value("title")
+                     .toString(),
+                 "Route map");
+
+        // Anyone reacts; nobody manages the others' reactions.
+        chat::ReactionController& reactions = *reader.view().reactions();
+        QVERIFY(reactions.canReact());
+        QVERIFY(!reactions.canManage());
+        const auto reacted = [&text](const Person& person, bool own) {
+            const core::Message* message = person.find(text);
+            return message && message->reactions.size() == 1 &&
+                   message->reactions.first().key == u"🔥" &&
+                   message->reactions.first().count == 1 &&
+                   message->reactions.first().reactedByCurrentUser == own;
+        };
+        QVERIFY(QCoro::waitFor(reactions.toggle(messageId, core::ReactionKey::unicode("🔥"))));
+        QVERIFY(reacted(reader, true));
+        QTRY_VERIFY(reacted(writer, false));
+
+        // Only others' messages are reported, and only once.
+        chat::ReportDialog& own = *writer.view().report();
+        own.openFor(messageId);
+        QVERIFY(!own.isOpen());
+        chat::ReportDialog& report = *reader.view().report();
+        report.openFor(messageId);
+        QVERIFY(report.isOpen());
+        QVERIFY(QCoro::waitFor(report.send()));
+        QCOMPARE(reader.lastToast(), reader.text("chat.reportSent"));
+        report.openFor(messageId);
+        QVERIFY(QCoro::waitFor(report.send()));
+        QCOMPARE(reader.lastToast(), reader.text("chat.reportAlreadySent"));
     }
 };
 

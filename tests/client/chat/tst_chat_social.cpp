@@ -7,6 +7,7 @@
 #include "client/chat/social/PeopleModel.h"
 #include "client/chat/social/PresencePreferenceStore.h"
 #include "client/chat/social/ProfileCard.h"
+#include "client/chat/social/Relationship.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/core/AppContext.h"
 #include "client/core/ToastStore.h"
@@ -27,6 +28,7 @@
 
 using namespace parlevo;
 using chat::PeopleModel;
+using chat::Relation;
 using chat::SearchOffer;
 using core::PresenceStatus;
 using Hub = core::RealtimeStore::HubConnectionStatus;
@@ -299,6 +301,84 @@ private slots:
         QCOMPARE(resets.size(), 0);
     }
 
+    // Where the user stands with a person: a block either way comes before a
+    // friendship, which comes before a request.
+    void relations_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<Relation>("relation");
+        QTest::addColumn<QString>("friendshipId");
+        QTest::newRow("friend") << "f" << Relation::Friend << QString();
+        QTest::newRow("incoming") << "i" << Relation::Incoming << "r-in";
+        QTest::newRow("outgoing") << "o" << Relation::Outgoing << "r-out";
+        QTest::newRow("blocked, though a friend") << "b" << Relation::Blocked << QString();
+        QTest::newRow("blocked by them, with a request") << "x" << Relation::BlockedBy << QString();
+        QTest::newRow("stranger") << "s" << Relation::None << QString();
+    }
+    void relations() {
+        QFETCH(QString, userId);
+        QFETCH(Relation, relation);
+        QFETCH(QString, friendshipId);
+        const auto request = [](const QString& id, const QString& user) {
+            core::FriendRequest r;
+            r.friendshipId = id;
+            r.user.userId = user;
+            return r;
+        };
+        const auto person = [](const QString& user) {
+            core::BlockedUserEntry entry;
+            entry.userId = user;
+            return entry;
+        };
+        core::FriendsOverview overview;
+        overview.friends = {friendEntry("f", "Fay", PresenceStatus::Online),
+                            friendEntry("b", "Bo", PresenceStatus::Online)};
+        overview.incomingRequests = {request("r-in", "i"), request("r-x", "x")};
+        overview.outgoingRequests = {request("r-out", "o")};
+        overview.blockedUsers = {person("b")};
+        overview.blockedByUsers = {person("x")};
+        QCOMPARE(chat::relationTo(overview, userId),
+                 (chat::PersonRelation{relation, friendshipId}));
+    }
+
+    // The relationship object follows the overview and the flows for its
+    // person; request rows say when the request came.
+    void aRelationshipFollowsTheGraph() {
+        Person offline(QUrl("http://127.0.0.1:9"));
+        chat::SocialStore& social = offline.social();
+        chat::Relationship relationship;
+        QSignalSpy changes(&relationship, &chat::Relationship::changed);
+        relationship.setSocial(&social);
+        relationship.setUserId("i");
+        QCOMPARE(relationship.state(), chat::Relationship::State::None);
+        core::FriendsOverview overview;
+        core::FriendRequest request;
+        request.friendshipId = "r-in";
+        request.createdAt = "2026-03-04T09:05:00Z";
+        request.user.userId = "i";
+        request.user.username = "vera";
+        request.user.displayName = "vera";
+        overview.incomingRequests = {request};
+        social.applyOverview(overview);
+        QCOMPARE(relationship.state(), chat::Relationship::State::Incoming);
+        QCOMPARE(relationship.friendshipId(), "r-in");
+        QCOMPARE(changes.size(), 1);
+        social.applyOverview(overview);
+        QCOMPARE(changes.size(), 1);
+
+        const PeopleModel& incoming = *social.incomingModel();
+        QCOMPARE(incoming.index(0).data(PeopleModel::InitialRole).toString(), "V");
+        const QString since = incoming.index(0).data(PeopleModel::SinceTextRole).toString();
+        QVERIFY(!since.isEmpty());
+        QVERIFY(since != request.createdAt);
+
+        // Accepting fails here (nobody answers), but runs for the person
+        // while it does.
+        social.acceptRequest("r-in");
+        QCOMPARE(relationship.busyAction(), "accept");
+        QTRY_COMPARE(relationship.busyAction(), QString());
+        QCOMPARE(relationship.state(), chat::Relationship::State::Incoming);
+    }
+
     // A request sent from the search, accepted on the other side, and both
     // friend lists following live; the new friend's presence choice reaches
     // the other list as one row change, and the profile shows what they
@@ -360,6 +440,14 @@ private slots:
         QVERIFY(profile.canMessage());
         QCOMPARE(profile.mutualServers().size(), 2);
         QCOMPARE(profile.statusName(), "dnd");
+        QCOMPARE(profile.initial(), "B");
+        // Opened outside a server: the friendship with its date, no role
+        // colour in the header.
+        QCOMPARE(profile.badges().size(), 1);
+        QVERIFY(profile.badges().first().startsWith(ann.text("profile.badge.friend")));
+        QVERIFY(profile.badges().first() != ann.text("profile.badge.friend"));
+        QCOMPARE(profile.headerColour(), "#5865f2");
+        QVERIFY(profile.roles().isEmpty());
         profile.editNote(QString(600, u'x'));
         QCOMPARE(profile.noteLength(), 512);
         profile.editNote("  met at the launch  ");
@@ -368,6 +456,14 @@ private slots:
         profile.openProfile(bob.id);
         QTRY_VERIFY(!profile.isNoteLoading());
         QCOMPARE(profile.note(), "met at the launch");
+        QCoro::waitFor(profile.closeProfile());
+
+        // The dock's avatar: the user's own profile, in the open server.
+        ann.workspace->openOwnProfile();
+        QTRY_VERIFY(!profile.isLoading());
+        QVERIFY(profile.isSelf());
+        QCOMPARE(profile.serverId(), ann.workspace->activeServerId());
+        QVERIFY(!profile.canMessage());
     }
 
     // Choosing a presence while the live connection is down sends offline
