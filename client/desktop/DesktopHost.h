@@ -28,8 +28,27 @@ public:
     const char* what() const noexcept override { return "host command failed"; }
 };
 
-// What the desktop host offers the client: its command set, its main window
-// and the deep links it receives. The host implements it; the client reaches
+// An operating-system notification as the client asks for it.
+struct SystemNotification {
+    QString title;
+    QString body;
+    // Handed back with the action the user performs on it.
+    QJsonObject data;
+    // Offer the registered "open" action (kNotificationActionTypeId).
+    bool withOpenAction = false;
+};
+
+// The action type of notifications that open their place, and its one action.
+inline const QString kNotificationActionTypeId = QStringLiteral("parlevo-notification-actions");
+inline const QString kOpenNotificationActionId = QStringLiteral("open-notification");
+inline const QString kOpenNotificationActionTitle = QStringLiteral("Aç");
+
+// Answers of the notification permission query and request.
+enum class NotificationPermission { Granted, Denied };
+
+// What the desktop host offers the client: its command set, its main window,
+// the deep links it receives, operating-system notifications, start at login
+// and the tray's actions. The host implements it; the client reaches
 // it only through DesktopBridge.
 class DesktopHost : public QObject {
     Q_OBJECT
@@ -71,6 +90,35 @@ public:
     // The parlevo: links the process was launched with.
     virtual QStringList launchUrls() const = 0;
 
+    // Operating-system notifications. Permission is granted where the
+    // platform has a notification service; a host without one denies.
+    virtual QCoro::Task<NotificationPermission> notificationPermission() {
+        co_return NotificationPermission::Denied;
+    }
+    virtual QCoro::Task<NotificationPermission> requestNotificationPermission() {
+        co_return NotificationPermission::Denied;
+    }
+    // Makes the "open" action available to notifications; false when the
+    // platform cannot offer actions.
+    virtual QCoro::Task<bool> registerNotificationActions() { co_return false; }
+    // Shows one, removed when clicked; false when it could not be shown.
+    virtual QCoro::Task<bool> showNotification(SystemNotification notification) {
+        Q_UNUSED(notification);
+        co_return false;
+    }
+
+    // Start at login (an entry that starts the application with "--hidden").
+    // Failures are HostCommandError with the host's text.
+    virtual QCoro::Task<bool> isAutostartEnabled() {
+        throw HostCommandError(QStringLiteral("Autostart is not available."));
+        co_return false;
+    }
+    virtual QCoro::Task<> setAutostartEnabled(bool enabled) {
+        Q_UNUSED(enabled);
+        throw HostCommandError(QStringLiteral("Autostart is not available."));
+        co_return;
+    }
+
     virtual void minimizeWindow() = 0;
     virtual void unminimizeWindow() = 0;
     virtual void showWindow() = 0;
@@ -91,6 +139,12 @@ signals:
     void deepLinksReceived(const QStringList& urls);
     void windowResized();
     void windowFocusChanged(bool focused);
+    // The user performed `actionId` on a notification shown with `data`
+    // (clicking its body counts as the open action).
+    void notificationActionPerformed(const QString& actionId, const QJsonObject& data);
+    // "parlevo://tray-action": `kind` ("logout" or "setPresence") and
+    // `presence` (null for logout), both always present.
+    void trayActionReceived(const QJsonObject& payload);
 };
 
 } // namespace parlevo::desktop
