@@ -1,6 +1,8 @@
 #include "client/chat/ChatContext.h"
 
 #include "client/app/shell/ApplicationRoot.h"
+#include "client/chat/ChatLogging.h"
+#include "client/chat/DesktopTrayLink.h"
 #include "client/chat/InviteOpener.h"
 #include "client/chat/NavigationStore.h"
 #include "client/chat/ServerStore.h"
@@ -8,6 +10,10 @@
 #include "client/chat/conversations/ConversationEventRouter.h"
 #include "client/chat/conversations/ConversationStore.h"
 #include "client/chat/conversations/InviteCards.h"
+#include "client/chat/notifications/NotificationEventRouter.h"
+#include "client/chat/notifications/NotificationNavigator.h"
+#include "client/chat/notifications/NotificationStore.h"
+#include "client/chat/notifications/SystemNotificationText.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/MemberListModel.h"
 #include "client/chat/servers/ReadStateStore.h"
@@ -20,11 +26,14 @@
 #include "client/chat/timeline/TimelineEventRouter.h"
 #include "client/core/AppContext.h"
 #include "client/core/api/ApiCatalogue.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/HubEventDispatcher.h"
 #include "client/core/i18n/Localizer.h"
 #include "client/core/session/LogoutSequence.h"
 #include "client/core/session/SessionStore.h"
+#include "client/desktop/DesktopBridge.h"
+#include "client/desktop/DesktopNotifications.h"
 
 #include <algorithm>
 
@@ -69,16 +78,19 @@ ChatContext::ChatContext(core::AppContext& context, Options options, QObject* pa
                               }});
     m_socialEvents =
         std::make_unique<SocialEventRouter>(context.hubEvents(), context.session(), *m_social);
-    m_conversationEvents =
-        std::make_unique<ConversationEventRouter>(ConversationEventRouter::Services{
-            context.hubEvents(), context.session(), context.api().notificationApi,
-            context.localizer(), context.toasts(), *m_conversations});
+    m_conversationEvents = std::make_unique<ConversationEventRouter>(
+        ConversationEventRouter::Services{context.hubEvents(), context.session(),
+                                          context.localizer(), context.toasts(), *m_conversations});
     // An accepted request opens the conversation with the new friend.
     ConversationStore& conversations = *m_conversations;
     connect(m_social.get(), &SocialStore::friendAccepted, m_conversations.get(),
             [&conversations](const core::FriendEntry& entry) {
                 conversations.openDirectMessage(conversations.contactFor(entry.userId));
             });
+    followNotifications();
+    m_tray = std::make_unique<DesktopTrayLink>(
+        DesktopTrayLink::Services{context.desktop(), context.session(), context.logoutSequence(),
+                                  *m_presencePreference, *m_presence});
     // The live connection publishes the user's choice, never a fixed status.
     PresencePreferenceStore& preference = *m_presencePreference;
     context.hub().setPresencePreference([&preference] { return preference.preferenceName(); });
@@ -93,12 +105,80 @@ ChatContext::ChatContext(core::AppContext& context, Options options, QObject* pa
         m_conversationTimelines->reset();
         m_social->reset();
         m_conversations->reset();
+        m_notifications->reset();
     });
 }
 
 ChatContext::~ChatContext() {
     // The choice it read goes with this context.
     m_context.hub().setPresencePreference({});
+    if (m_clearNotificationTarget)
+        m_clearNotificationTarget();
+}
+
+void ChatContext::followNotifications() {
+    m_notifications = std::make_unique<NotificationStore>();
+    ServerStore& servers = *m_servers;
+    NotificationPlaces places;
+    places.serverName = [&servers](const QString& serverId) -> std::optional<QString> {
+        const Server* server = servers.server(serverId);
+        return server ? std::optional(server->name) : std::nullopt;
+    };
+    places.channelName = [&servers](const QString& serverId,
+                                    const QString& channelId) -> std::optional<QString> {
+        const Channel* channel = servers.channel(serverId, channelId);
+        return channel ? std::optional(channel->name) : std::nullopt;
+    };
+    m_notifications->setTexts(&m_context.localizer(), std::move(places));
+
+    core::SessionStore& session = m_context.session();
+    ConversationStore& conversations = *m_conversations;
+    NotificationStore& notifications = *m_notifications;
+    m_notificationEvents =
+        std::make_unique<NotificationEventRouter>(NotificationEventRouter::Services{
+            m_context.hubEvents(), m_context.api().notificationApi, notifications,
+            [&session] { return session.user() ? session.user()->id : QString(); },
+            [&servers] { return servers.activeChannelId(); },
+            [&conversations] {
+                return conversations.activeConversationId();
+            }});
+
+    // The badges: mentions per channel in the tree, unread notifications per
+    // conversation in the inbox.
+    ChannelTreeModel& tree = *m_channelTree;
+    tree.setTagCountSource([&notifications](const QString& channelId) {
+        return notifications.channelTagCount(channelId);
+    });
+    connect(&notifications, &NotificationStore::channelTagCountChanged, &tree,
+            &ChannelTreeModel::tagCountChanged);
+    conversations.setUnreadSource(
+        {[&notifications](const QString& id) { return notifications.conversationUnread(id); },
+         [&notifications](const QString& id) {
+             notifications.markConversationNotificationsAsRead(id);
+         }});
+    connect(&notifications, &NotificationStore::conversationUnreadChanged, &conversations,
+            &ConversationStore::unreadCountChanged);
+
+    // A kept notification: friends change with requests, and the desktop
+    // shows it while the user looks elsewhere.
+    SocialStore& social = *m_social;
+    desktop::DesktopNotifications& desktopNotifications = m_context.desktop().notifications();
+    connect(m_notificationEvents.get(), &NotificationEventRouter::arrived, this,
+            [&social, &desktopNotifications](const core::NotificationEntry& entry) {
+                if (entry.kind == core::NotificationKind::FriendRequest ||
+                    entry.kind == core::NotificationKind::FriendAccepted || entry.friendshipId)
+                    core::fireAndForget(social.loadOverview(), lcChat,
+                                        "[signalr] reloading friends");
+                core::fireAndForget(desktopNotifications.show(systemNotificationFor(entry)), lcChat,
+                                    "[notifications] showing a notification");
+            });
+    m_clearNotificationTarget =
+        desktopNotifications.setTargetHandler([this](const desktop::NotificationTarget& target) {
+            if (Workspace* workspace = currentWorkspace())
+                workspace->openNotificationTarget({target.notificationId, target.conversationId,
+                                                   target.serverId, target.channelId,
+                                                   target.messageId});
+        });
 }
 
 void ChatContext::countUnreadMessages() {
@@ -200,6 +280,7 @@ std::unique_ptr<Workspace> ChatContext::createWorkspace() {
                                                                      *m_conversations,
                                                                      *m_conversationTimelines,
                                                                      *m_inviteCards,
+                                                                     *m_notifications,
                                                                      m_context.desktop()});
     m_lastWorkspace = workspace.get();
     return workspace;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,9 @@ namespace parlevo::chat {
 class ChannelTreeModel;
 class ConversationEventRouter;
 class ConversationStore;
+class DesktopTrayLink;
+class NotificationEventRouter;
+class NotificationStore;
 class InviteCards;
 class InviteOpener;
 class MemberListModel;
@@ -76,10 +80,12 @@ public:
     // The conversation list and the friends workspace's selection.
     ConversationStore& conversations() const { return *m_conversations; }
     InviteCards& inviteCards() const { return *m_inviteCards; }
+    NotificationStore& notifications() const { return *m_notifications; }
 
 private:
     void showActiveServerInTree();
     void countUnreadMessages();
+    void followNotifications();
     // The workspace the invite flows open servers in.
     Workspace* currentWorkspace() const;
 
@@ -101,6 +107,10 @@ private:
     std::unique_ptr<InviteCards> m_inviteCards;
     std::unique_ptr<SocialEventRouter> m_socialEvents;
     std::unique_ptr<ConversationEventRouter> m_conversationEvents;
+    std::unique_ptr<NotificationStore> m_notifications;
+    std::unique_ptr<NotificationEventRouter> m_notificationEvents;
+    std::unique_ptr<DesktopTrayLink> m_tray;
+    std::function<void()> m_clearNotificationTarget;
     core::ApplicationRoot* m_root = nullptr;
     // The last workspace made here, for flows run without an application
     // root.

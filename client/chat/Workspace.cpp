@@ -9,6 +9,9 @@
 #include "client/chat/conversations/ConversationChat.h"
 #include "client/chat/conversations/ConversationStore.h"
 #include "client/chat/conversations/InviteCards.h"
+#include "client/chat/notifications/NotificationCenter.h"
+#include "client/chat/notifications/NotificationNavigator.h"
+#include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/roles/QuickOverrideEditor.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
@@ -85,7 +88,16 @@ Workspace::Workspace(Services services, QObject* parent)
           &services.externalLinks}))
     , m_profile(std::make_unique<ProfileCard>(
           ProfileCard::Services{services.api.userApi, services.localizer, services.toasts,
-                                services.servers, services.presence, services.conversations})) {
+                                services.servers, services.presence, services.conversations}))
+    , m_notifications(services.notifications)
+    , m_notificationNavigator(std::make_unique<NotificationNavigator>(
+          NotificationNavigator::Services{services.api, services.hub, services.servers,
+                                          services.navigation, services.conversations,
+                                          services.messages, services.notifications, *m_structure,
+                                          *this}))
+    , m_notificationCenter(
+          std::make_unique<NotificationCenter>(services.notifications, *m_notificationNavigator,
+                                               services.api.notificationApi, services.localizer)) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);
@@ -112,6 +124,8 @@ Workspace::Workspace(Services services, QObject* parent)
         m_conversation->setShown(region() == Region::Friends);
     });
     connect(&m_conversations, &ConversationStore::countChanged, this, &Workspace::countsChanged);
+    connect(&m_notifications, &NotificationStore::countsChanged, this, &Workspace::countsChanged);
+    connect(&m_readStates, &ReadStateStore::countChanged, this, &Workspace::countsChanged);
 }
 
 Workspace::~Workspace() {
@@ -143,11 +157,8 @@ QCoro::Task<> Workspace::start() {
     if (!self)
         co_return;
 
+    m_notifications.applyCenterSnapshot(notifications);
     if (servers) {
-        m_conversations.setNotifications(notifications.notifications);
-        if (std::exchange(m_unreadNotificationCount, notifications.unreadCount) !=
-            notifications.unreadCount)
-            emit countsChanged();
         m_servers.setServers(*servers);
         try {
             co_await m_hub.startSignalR();
@@ -330,6 +341,7 @@ void Workspace::openChannel(const QString& channelId) {
         // Opening a text channel reads it: its count clears here at once and
         // its notifications on the service (a failure changes nothing).
         m_readStates.clearCount(channel->id);
+        m_notifications.markChannelNotificationsAsRead(channel->id);
         core::fireAndForget(m_api.notificationApi.markChannelAsRead(channel->id), lcChat,
                             "[app] marking a channel's notifications read");
         m_servers.setActiveTextChannel(channel->id);
@@ -348,8 +360,12 @@ QString Workspace::inboxSummary() const {
     return m_localizer.translate(text.key, text.parameters);
 }
 
-QString Workspace::unreadNotificationBadge() const {
-    return ui::badgeText(m_unreadNotificationCount);
+QString Workspace::homeBadge() const {
+    return ui::badgeText(m_notifications.unreadCount() + m_readStates.totalCount());
+}
+
+void Workspace::openNotificationTarget(const NotificationPlace& place) {
+    m_notificationNavigator->openTarget(place);
 }
 
 QString Workspace::activeChannelLabel() const {

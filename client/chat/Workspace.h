@@ -45,6 +45,10 @@ class ChannelTreeModel;
 class InviteMemberCache;
 class LatencyView;
 class MemberListModel;
+class NotificationCenter;
+class NotificationNavigator;
+class NotificationStore;
+struct NotificationPlace;
 class ReadStateStore;
 class NavigationStore;
 class ServerStore;
@@ -70,6 +74,7 @@ class Workspace : public QObject {
     Q_MOC_INCLUDE("client/chat/social/ProfileCard.h")
     Q_MOC_INCLUDE("client/chat/conversations/ConversationStore.h")
     Q_MOC_INCLUDE("client/chat/conversations/ConversationChat.h")
+    Q_MOC_INCLUDE("client/chat/notifications/NotificationCenter.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
@@ -85,6 +90,8 @@ class Workspace : public QObject {
     Q_PROPERTY(parlevo::chat::ProfileCard* profile READ profile CONSTANT)
     Q_PROPERTY(parlevo::chat::ConversationStore* conversations READ conversations CONSTANT)
     Q_PROPERTY(parlevo::chat::ConversationChat* conversation READ conversation CONSTANT)
+    Q_PROPERTY(
+        parlevo::chat::NotificationCenter* notificationCenter READ notificationCenter CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
@@ -92,8 +99,7 @@ class Workspace : public QObject {
     Q_PROPERTY(QString activeChannelName READ activeChannelName NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelLabel READ activeChannelLabel NOTIFY layoutChanged)
     Q_PROPERTY(QString activeChannelTopic READ activeChannelTopic NOTIFY layoutChanged)
-    Q_PROPERTY(int unreadNotificationCount READ unreadNotificationCount NOTIFY countsChanged)
-    Q_PROPERTY(QString unreadNotificationBadge READ unreadNotificationBadge NOTIFY countsChanged)
+    Q_PROPERTY(QString homeBadge READ homeBadge NOTIFY countsChanged)
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY countsChanged)
     Q_PROPERTY(QString inboxTitle READ inboxTitle NOTIFY inboxTextsChanged)
     Q_PROPERTY(QString inboxSummary READ inboxSummary NOTIFY inboxTextsChanged)
@@ -130,6 +136,7 @@ public:
         ConversationStore& conversations;
         TimelineStore& conversationTimelines;
         InviteCards& inviteCards;
+        NotificationStore& notifications;
         // The desktop host: storage uploads and saving attachments.
         desktop::DesktopBridge& desktop;
     };
@@ -161,6 +168,7 @@ public:
     ConversationStore* conversations() const { return &m_conversations; }
     // The conversation view of the friends workspace.
     ConversationChat* conversation() const { return m_conversation.get(); }
+    NotificationCenter* notificationCenter() const { return m_notificationCenter.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
     ChannelContent channelContent() const;
@@ -171,8 +179,9 @@ public:
     // channel): its name, and its own topic (empty when it has none).
     QString activeChannelName() const;
     QString activeChannelTopic() const;
-    int unreadNotificationCount() const { return m_unreadNotificationCount; }
-    QString unreadNotificationBadge() const;
+    // The home button's badge: unread notifications and unread channel
+    // messages together, "99+" above 99, empty at none.
+    QString homeBadge() const;
     int conversationCount() const;
     // In the interface language.
     QString inboxTitle() const;
@@ -185,6 +194,8 @@ public:
     // record came with it), opened, joined on the hub, its channels loaded.
     QCoro::Task<> openJoinedServer(QString serverId, std::optional<Server> record);
     QCoro::Task<> selectServer(QString serverId);
+    // Where a clicked operating-system notification points.
+    void openNotificationTarget(const NotificationPlace& place);
 
     Q_INVOKABLE void openServer(const QString& serverId);
     Q_INVOKABLE void showHome();
@@ -194,7 +205,7 @@ public:
 
 signals:
     void loadingChanged();
-    // The unread notification and conversation counts.
+    // The unread notification, message and conversation counts.
     void countsChanged();
     // The inbox texts: with the conversation count or the language.
     void inboxTextsChanged();
@@ -231,8 +242,10 @@ private:
     std::unique_ptr<ChannelChat> m_chat;
     std::unique_ptr<ConversationChat> m_conversation;
     std::unique_ptr<ProfileCard> m_profile;
+    NotificationStore& m_notifications;
+    std::unique_ptr<NotificationNavigator> m_notificationNavigator;
+    std::unique_ptr<NotificationCenter> m_notificationCenter;
     bool m_loading = true;
-    int m_unreadNotificationCount = 0;
 };
 
 } // namespace parlevo::chat

@@ -26,10 +26,14 @@ void attempt(Step step) {
 DesktopBridge::DesktopBridge(DesktopHost* host, QObject* parent)
     : QObject(parent)
     , m_host(host)
-    , m_isDesktopRuntime(host != nullptr) {
+    , m_isDesktopRuntime(host != nullptr)
+    , m_notifications(host) {
+    connect(&m_notifications, &DesktopNotifications::bringToFrontRequested, this,
+            &DesktopBridge::bringToFront);
     if (host == nullptr) {
         return;
     }
+    connect(host, &DesktopHost::trayActionReceived, this, &DesktopBridge::onTrayAction);
     connect(host, &DesktopHost::deepLinksReceived, this, &DesktopBridge::deepLinksReceived);
     connect(host, &DesktopHost::windowResized, this, &DesktopBridge::readMaximized);
     connect(host, &DesktopHost::windowFocusChanged, this, &DesktopBridge::setWindowFocused);
@@ -101,9 +105,43 @@ QCoro::Task<DesktopBridge::SaveOutcome> DesktopBridge::saveAttachment(QString ur
 }
 
 QCoro::Task<> DesktopBridge::syncTrayMenuState(bool isAuthenticated, QString presencePreference) {
-    Q_UNUSED(isAuthenticated);
-    Q_UNUSED(presencePreference);
-    co_return;
+    if (!m_isDesktopRuntime) {
+        co_return;
+    }
+    QJsonObject arguments{{QStringLiteral("isAuthenticated"), isAuthenticated},
+                          {QStringLiteral("presencePreference"), presencePreference}};
+    QCoro::Task<QJsonValue> command =
+        invoke(QStringLiteral("sync_tray_menu_state"), std::move(arguments));
+    co_await std::move(command);
+}
+
+QCoro::Task<bool> DesktopBridge::isAutostartEnabled() {
+    DesktopHost* host = m_host.data();
+    if (host == nullptr) {
+        co_return false;
+    }
+    co_return co_await host->isAutostartEnabled();
+}
+
+QCoro::Task<> DesktopBridge::setAutostartEnabled(bool enabled) {
+    DesktopHost* host = m_host.data();
+    if (host == nullptr) {
+        throw HostCommandError(bridge_messages::kAutostartOutsideDesktop);
+    }
+    co_await host->setAutostartEnabled(enabled);
+}
+
+void DesktopBridge::onTrayAction(const QJsonObject& payload) {
+    static const QStringList kPresences{QStringLiteral("online"), QStringLiteral("idle"),
+                                        QStringLiteral("dnd"), QStringLiteral("offline")};
+    const QString kind = payload.value(QStringLiteral("kind")).toString();
+    const QJsonValue presence = payload.value(QStringLiteral("presence"));
+    if (kind == QStringLiteral("logout")) {
+        emit trayLogoutRequested();
+    } else if (kind == QStringLiteral("setPresence") && presence.isString() &&
+               kPresences.contains(presence.toString())) {
+        emit trayPresenceChosen(presence.toString());
+    }
 }
 
 QStringList DesktopBridge::launchUrls() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/desktop/DesktopHost.h"
+#include "client/desktop/DesktopNotifications.h"
 #include "client/ui/QmlSingletonInstance.h"
 
 #include <QJsonObject>
@@ -23,6 +24,8 @@ inline const QString kLinkScheme =
     QStringLiteral("Yalnızca http veya https bağlantıları açılabilir.");
 inline const QString kLinkNotOpened =
     QStringLiteral("Bağlantı açılamadı. Tarayıcı açılır pencereleri engelliyor olabilir.");
+inline const QString kAutostartOutsideDesktop =
+    QStringLiteral("Autostart is only available in the desktop runtime.");
 } // namespace bridge_messages
 
 // The client's only door to the desktop host. Without a host (tests, a
@@ -84,8 +87,16 @@ public:
     // with the host's text when it fails.
     QCoro::Task<SaveOutcome> saveAttachment(QString url, QString fileName);
 
-    // Tray state; a no-op until the host has a tray.
+    // The tray menu's state (sync_tray_menu_state); a no-op outside the host.
     QCoro::Task<> syncTrayMenuState(bool isAuthenticated, QString presencePreference);
+
+    // Start at login: reads false outside the host, where changing it fails
+    // with kAutostartOutsideDesktop. HostCommandError with the host's text.
+    QCoro::Task<bool> isAutostartEnabled();
+    QCoro::Task<> setAutostartEnabled(bool enabled);
+
+    // Operating-system notifications and their open action.
+    DesktopNotifications& notifications() { return m_notifications; }
 
     // The parlevo: links the process was launched with; none outside the host.
     QStringList launchUrls() const;
@@ -100,6 +111,10 @@ public:
 
 signals:
     void deepLinksReceived(const QStringList& urls);
+    // The tray's sign-out entry.
+    void trayLogoutRequested();
+    // A presence chosen in the tray: online, idle, dnd or offline.
+    void trayPresenceChosen(const QString& presence);
     void windowMaximizedChanged();
     void windowFocusedChanged();
 
@@ -107,9 +122,11 @@ private:
     void readMaximized();
     void readFocused();
     void setWindowFocused(bool focused);
+    void onTrayAction(const QJsonObject& payload);
 
     QPointer<DesktopHost> m_host;
     const bool m_isDesktopRuntime;
+    DesktopNotifications m_notifications;
     bool m_windowMaximized = false;
     bool m_windowFocused = false;
 };

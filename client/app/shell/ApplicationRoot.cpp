@@ -6,6 +6,7 @@
 #include "client/core/Logging.h"
 #include "client/core/ToastStore.h"
 #include "client/core/api/ApiCatalogue.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "client/core/i18n/Localizer.h"
@@ -59,6 +60,9 @@ QCoro::Task<> ApplicationRoot::start() {
     // session is read or a hand-off runs waits in line instead of being lost.
     desktop::DesktopBridge& bridge = m_context.desktop();
     const bool inHost = bridge.isDesktopRuntime();
+    // Notifications shown later can bring their place back from the start.
+    core::fireAndForget(bridge.notifications().start(), lcSession,
+                        "[notifications] bootstrap failed");
     if (inHost)
         connect(&bridge, &desktop::DesktopBridge::deepLinksReceived, this,
                 &ApplicationRoot::deliverDeepLinks);

@@ -3,7 +3,6 @@
 #include "client/chat/ChatLogging.h"
 #include "client/chat/conversations/ConversationStore.h"
 #include "client/core/ToastStore.h"
-#include "client/core/api/NotificationApi.h"
 #include "client/core/async/FireAndForget.h"
 #include "client/core/hub/HubEventDispatcher.h"
 #include "client/core/i18n/Localizer.h"
@@ -16,7 +15,6 @@ ConversationEventRouter::ConversationEventRouter(Services services, QObject* par
     using D = core::HubEventDispatcher;
     ConversationStore& conversations = services.conversations;
     core::SessionStore& session = services.session;
-    core::NotificationApi& notifications = services.notifications;
     core::Localizer& localizer = services.localizer;
     core::ToastStore& toasts = services.toasts;
     const auto refresh = [&conversations](const QString& conversationId) {
@@ -46,15 +44,6 @@ ConversationEventRouter::ConversationEventRouter(Services services, QObject* par
                                                                  "signalr.voicePingDefaultLabel"))
                                                            : label}}));
         });
-    connect(&services.events, &D::notificationCreated, this,
-            [&conversations, &notifications](const core::NotificationEntry& notification) {
-                using Arrival = ConversationUnread::Arrival;
-                if (conversations.notificationArrived(notification) == Arrival::ReadAtOnce)
-                    core::fireAndForget(
-                        notifications.markReadInBackground(
-                            core::NotificationReadMark::notifications({notification.id})),
-                        lcChat, "[signalr] reading a notification");
-            });
 }
 
 } // namespace parlevo::chat

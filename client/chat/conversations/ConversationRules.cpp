@@ -200,44 +200,4 @@ QList<core::FriendEntry> pickableFriends(const ConversationSummary* conversation
     return friends;
 }
 
-void ConversationUnread::setNotifications(const QList<core::NotificationEntry>& notifications) {
-    m_unread.clear();
-    for (const core::NotificationEntry& notification : notifications) {
-        if (!notification.isRead && notification.conversationId)
-            m_unread[*notification.conversationId].insert(notification.id);
-    }
-}
-
-ConversationUnread::Arrival ConversationUnread::arrive(const core::NotificationEntry& notification,
-                                                       const QString& activeConversationId,
-                                                       const QString& userId) {
-    if (!userId.isEmpty() && notification.actorId == userId)
-        return Arrival::Ignored;
-    if (!notification.conversationId)
-        return Arrival::Ignored;
-    const QString& conversationId = *notification.conversationId;
-    if (notification.isRead) {
-        // A notification read elsewhere no longer counts.
-        auto found = m_unread.find(conversationId);
-        if (found != m_unread.end()) {
-            found->remove(notification.id);
-            if (found->isEmpty())
-                m_unread.erase(found);
-        }
-        return Arrival::Ignored;
-    }
-    if (conversationId == activeConversationId)
-        return Arrival::ReadAtOnce;
-    m_unread[conversationId].insert(notification.id);
-    return Arrival::Counted;
-}
-
-bool ConversationUnread::clear(const QString& conversationId) {
-    return m_unread.remove(conversationId) > 0;
-}
-
-int ConversationUnread::count(const QString& conversationId) const {
-    return static_cast<int>(m_unread.value(conversationId).size());
-}
-
 } // namespace parlevo::chat

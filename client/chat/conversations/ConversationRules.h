@@ -107,30 +107,4 @@ QList<core::FriendEntry> pickableFriends(const ConversationSummary* conversation
                                          QList<core::FriendEntry> friends,
                                          const TextCompare& compare);
 
-// The unread notifications of each conversation: its unread mark.
-class ConversationUnread {
-public:
-    // What became of a notification that arrived.
-    enum class Arrival {
-        // The user's own doing, or not about an unread conversation message.
-        Ignored,
-        // About the conversation the user is looking at: it is read at once.
-        ReadAtOnce,
-        Counted,
-    };
-
-    // The notifications as loaded; read ones and those without a
-    // conversation count for nothing.
-    void setNotifications(const QList<core::NotificationEntry>& notifications);
-    Arrival arrive(const core::NotificationEntry& notification, const QString& activeConversationId,
-                   const QString& userId);
-    // True when the conversation had unread notifications.
-    bool clear(const QString& conversationId);
-    int count(const QString& conversationId) const;
-    void reset() { m_unread.clear(); }
-
-private:
-    QHash<QString, QSet<QString>> m_unread;
-};
-
 } // namespace parlevo::chat

@@ -276,8 +276,6 @@ void ConversationStore::removeConversation(const QString& id) {
         return;
     QList<ConversationSummary> next = m_rows;
     next.removeIf([&id](const ConversationSummary& conversation) { return conversation.id == id; });
-    if (m_unread.clear(id))
-        emit unreadChanged(id);
     show(std::move(next));
 }
 
@@ -361,37 +359,26 @@ void ConversationStore::applySelection() {
     emit selectionChanged();
 }
 
-void ConversationStore::setNotifications(const QList<core::NotificationEntry>& notifications) {
-    m_unread.setNotifications(notifications);
+void ConversationStore::setUnreadSource(UnreadSource source) {
+    m_unreadSource = std::move(source);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(rowCount() - 1), {UnreadCountRole});
     for (const ConversationSummary& conversation : m_rows)
         emit unreadChanged(conversation.id);
 }
 
-ConversationUnread::Arrival
-ConversationStore::notificationArrived(const core::NotificationEntry& notification) {
-    const QString conversationId = notification.conversationId.value_or(QString());
-    const int before = unreadCount(conversationId);
-    const ConversationUnread::Arrival arrival =
-        m_unread.arrive(notification, activeConversationIdText(), signedInUserId());
-    if (unreadCount(conversationId) != before) {
-        announceRow(conversationId, {UnreadCountRole});
-        emit unreadChanged(conversationId);
-    }
-    return arrival;
-}
-
-void ConversationStore::clearUnread(const QString& conversationId) {
-    if (!m_unread.clear(conversationId))
-        return;
+void ConversationStore::unreadCountChanged(const QString& conversationId) {
     announceRow(conversationId, {UnreadCountRole});
     emit unreadChanged(conversationId);
 }
 
+void ConversationStore::clearUnread(const QString& conversationId) {
+    if (m_unreadSource.markRead)
+        m_unreadSource.markRead(conversationId);
+}
+
 void ConversationStore::reset() {
     m_inbox->reset();
-    m_unread.reset();
     m_draftContact.reset();
     setActiveConversation(std::nullopt);
     show({});

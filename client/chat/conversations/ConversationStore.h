@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,7 +111,9 @@ public:
     const std::optional<DirectContact>& draftContact() const { return m_draftContact; }
     bool hasDraftContact() const { return m_draftContact.has_value(); }
     QVariantMap draftContactMap() const;
-    int unreadCount(const QString& conversationId) const { return m_unread.count(conversationId); }
+    int unreadCount(const QString& conversationId) const {
+        return m_unreadSource.count ? m_unreadSource.count(conversationId) : 0;
+    }
     bool isGroupEditing() const { return m_groupEdits > 0; }
     // The title in the inbox, or in the conversation view.
     QString title(const ConversationSummary* conversation, TitlePlace place) const;
@@ -130,9 +133,15 @@ public:
     // Selecting a conversation ends the draft; a draft ends the selection.
     Q_INVOKABLE void selectConversation(const QString& id);
     void setDraftContact(std::optional<DirectContact> contact);
-    void setNotifications(const QList<core::NotificationEntry>& notifications);
-    // A notification that arrived live; what became of it.
-    ConversationUnread::Arrival notificationArrived(const core::NotificationEntry& notification);
+    // Where the unread marks come from (the conversations' unread
+    // notifications) and how a conversation's are read; unreadCountChanged
+    // tells the list that one conversation's count changed.
+    struct UnreadSource {
+        std::function<int(const QString& conversationId)> count;
+        std::function<void(const QString& conversationId)> markRead;
+    };
+    void setUnreadSource(UnreadSource source);
+    void unreadCountChanged(const QString& conversationId);
     void clearUnread(const QString& conversationId);
     void reset();
 
@@ -210,7 +219,7 @@ private:
     bool m_loaded = false;
     std::optional<QString> m_activeConversationId;
     std::optional<DirectContact> m_draftContact;
-    ConversationUnread m_unread;
+    UnreadSource m_unreadSource;
     // The selection last shown by the rows.
     QString m_shownSelection;
     std::unique_ptr<InboxFilter> m_inbox;

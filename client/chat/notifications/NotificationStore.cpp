@@ -35,6 +35,8 @@ QVariant NotificationStore::data(const QModelIndex& index, int role) const {
         return entry.id;
     case KindRole:
         return static_cast<int>(entry.kind);
+    case IsReactionRole:
+        return entry.kind == core::NotificationKind::Reaction;
     case IsReadRole:
         return entry.isRead;
     case CreatedAtRole:
@@ -82,6 +84,7 @@ void NotificationStore::refreshTimes() {
 QHash<int, QByteArray> NotificationStore::roleNames() const {
     return {{IdRole, "notificationId"},
             {KindRole, "kind"},
+            {IsReactionRole, "isReaction"},
             {IsReadRole, "isRead"},
             {CreatedAtRole, "createdAt"},
             {KindLabelRole, "kindLabel"},
@@ -123,6 +126,8 @@ void NotificationStore::applyCenterSnapshot(core::NotificationCenterSnapshot sna
                      [&](qsizetype a, qsizetype b) { return times.at(a) > times.at(b); });
 
     const qsizetype before = m_entries.size();
+    const core::ChannelTagCounts tagsBefore = m_tagCounts;
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
     beginResetModel();
     m_entries.clear();
     m_createdMs.clear();
@@ -141,7 +146,7 @@ void NotificationStore::applyCenterSnapshot(core::NotificationCenterSnapshot sna
     recountConversations();
     if (before != m_entries.size())
         emit countChanged();
-    emit countsChanged();
+    announceCounts(tagsBefore, conversationsBefore);
     setHydrated();
 }
 
@@ -153,15 +158,16 @@ void NotificationStore::applyCountsSnapshot(const core::NotificationCounts& coun
     const int unread = std::max(0, counts.unreadCount);
     if (tags == m_tagCounts && unread == m_unreadCount)
         return;
-    m_tagCounts = std::move(tags);
+    const core::ChannelTagCounts tagsBefore = std::exchange(m_tagCounts, std::move(tags));
     m_unreadCount = unread;
-    emit countsChanged();
+    announceCounts(tagsBefore, m_conversationUnread);
 }
 
 void NotificationStore::upsertNotification(core::NotificationEntry entry) {
     const qint64 createdMs = createdMsOf(entry);
     const qsizetype found = indexOf(entry.id);
     const bool unread = !entry.isRead;
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
     if (found < 0) {
         const qsizetype at = placeFor(createdMs);
         beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
@@ -201,7 +207,7 @@ void NotificationStore::upsertNotification(core::NotificationEntry entry) {
             m_unreadCount = std::max(0, m_unreadCount - 1);
     }
     recountConversations();
-    emit countsChanged();
+    announceCounts(m_tagCounts, conversationsBefore);
     setHydrated();
 }
 
@@ -210,6 +216,8 @@ bool NotificationStore::markNotificationAsRead(const QString& id) {
     if (found < 0 || m_entries.at(found).isRead)
         return false;
     const std::optional<QString> channelId = m_entries.at(found).channelId;
+    const core::ChannelTagCounts tagsBefore = m_tagCounts;
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
     markRead([&id](const core::NotificationEntry& entry) { return entry.id == id; });
     if (channelId) {
         const auto tag = m_tagCounts.find(*channelId);
@@ -217,11 +225,13 @@ bool NotificationStore::markNotificationAsRead(const QString& id) {
             m_tagCounts.erase(tag);
     }
     m_unreadCount = std::max(0, m_unreadCount - 1);
-    emit countsChanged();
+    announceCounts(tagsBefore, conversationsBefore);
     return true;
 }
 
 bool NotificationStore::markChannelNotificationsAsRead(const QString& channelId) {
+    const core::ChannelTagCounts tagsBefore = m_tagCounts;
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
     const int marked = markRead([&channelId](const core::NotificationEntry& entry) {
         return entry.channelId == channelId;
     });
@@ -229,28 +239,30 @@ bool NotificationStore::markChannelNotificationsAsRead(const QString& channelId)
     if (marked == 0 && !hadTags)
         return false;
     m_unreadCount = std::max(0, m_unreadCount - marked);
-    emit countsChanged();
+    announceCounts(tagsBefore, conversationsBefore);
     return true;
 }
 
 bool NotificationStore::markConversationNotificationsAsRead(const QString& conversationId) {
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
     const int marked = markRead([&conversationId](const core::NotificationEntry& entry) {
         return entry.conversationId == conversationId;
     });
     if (marked == 0)
         return false;
     m_unreadCount = std::max(0, m_unreadCount - marked);
-    emit countsChanged();
+    announceCounts(m_tagCounts, conversationsBefore);
     return true;
 }
 
 void NotificationStore::markAllNotificationsAsRead() {
-    markRead([](const core::NotificationEntry&) { return true; });
-    const bool changed = m_unreadCount != 0 || !m_tagCounts.isEmpty();
+    const QHash<QString, int> conversationsBefore = m_conversationUnread;
+    const int marked = markRead([](const core::NotificationEntry&) { return true; });
+    const bool changed = marked > 0 || m_unreadCount != 0 || !m_tagCounts.isEmpty();
     m_unreadCount = 0;
-    m_tagCounts.clear();
+    const core::ChannelTagCounts tagsBefore = std::exchange(m_tagCounts, {});
     if (changed)
-        emit countsChanged();
+        announceCounts(tagsBefore, conversationsBefore);
 }
 
 void NotificationStore::reset() {
@@ -259,12 +271,12 @@ void NotificationStore::reset() {
     m_entries.clear();
     m_createdMs.clear();
     endResetModel();
-    m_tagCounts.clear();
-    m_conversationUnread.clear();
+    const core::ChannelTagCounts tagsBefore = std::exchange(m_tagCounts, {});
+    const QHash<QString, int> conversationsBefore = std::exchange(m_conversationUnread, {});
     m_unreadCount = 0;
     if (hadRows)
         emit countChanged();
-    emit countsChanged();
+    announceCounts(tagsBefore, conversationsBefore);
     if (std::exchange(m_hydrated, false))
         emit hydratedChanged();
 }
@@ -306,6 +318,23 @@ void NotificationStore::recountConversations() {
         if (!entry.isRead && entry.conversationId)
             ++counts[*entry.conversationId];
     m_conversationUnread = std::move(counts);
+}
+
+void NotificationStore::announceCounts(const core::ChannelTagCounts& tagsBefore,
+                                       const QHash<QString, int>& conversationsBefore) {
+    for (auto it = tagsBefore.cbegin(); it != tagsBefore.cend(); ++it)
+        if (m_tagCounts.value(it.key()) != it.value())
+            emit channelTagCountChanged(it.key());
+    for (auto it = m_tagCounts.cbegin(); it != m_tagCounts.cend(); ++it)
+        if (!tagsBefore.contains(it.key()))
+            emit channelTagCountChanged(it.key());
+    for (auto it = conversationsBefore.cbegin(); it != conversationsBefore.cend(); ++it)
+        if (m_conversationUnread.value(it.key()) != it.value())
+            emit conversationUnreadChanged(it.key());
+    for (auto it = m_conversationUnread.cbegin(); it != m_conversationUnread.cend(); ++it)
+        if (!conversationsBefore.contains(it.key()))
+            emit conversationUnreadChanged(it.key());
+    emit countsChanged();
 }
 
 void NotificationStore::setHydrated() {

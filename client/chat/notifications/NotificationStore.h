@@ -35,6 +35,8 @@ public:
         IdRole = Qt::UserRole + 1,
         // core::NotificationKind as a number.
         KindRole,
+        // A reaction, which has its own icon.
+        IsReactionRole,
         IsReadRole,
         CreatedAtRole,
         // How the entry reads (empty until the texts are given).
@@ -88,6 +90,9 @@ signals:
     // The unread count, a channel's tag count or a conversation's unread
     // count changed.
     void countsChanged();
+    // One channel's tag count, or one conversation's unread count, changed.
+    void channelTagCountChanged(const QString& channelId);
+    void conversationUnreadChanged(const QString& conversationId);
     void hydratedChanged();
 
 private:
@@ -99,6 +104,10 @@ private:
     // them as changed ranges and recounts; the number marked.
     int markRead(const std::function<bool(const core::NotificationEntry&)>& matches);
     void recountConversations();
+    // Tells which channels' tag counts and which conversations' unread counts
+    // differ from the ones given, then that the counts changed.
+    void announceCounts(const core::ChannelTagCounts& tagsBefore,
+                        const QHash<QString, int>& conversationsBefore);
     void setHydrated();
 
     Clock m_clock;

@@ -289,6 +289,7 @@ Rectangle {
                 required property int channelKind
                 required property bool active
                 required property bool unread
+                required property string tagBadge
                 required property var participantNames
                 required property var participantIds
                 required property string topic
@@ -319,6 +320,7 @@ Rectangle {
                         voice: entry.channelKind === ChannelTreeModel.Voice
                         active: entry.active
                         unread: entry.unread
+                        tagBadge: entry.tagBadge
                         participantNames: entry.participantNames
                         participantIds: entry.participantIds
                         topic: entry.topic
@@ -420,6 +422,7 @@ Rectangle {
                             required property int channelKind
                             required property bool active
                             required property bool unread
+                            required property string tagBadge
                             required property var participantNames
                             required property var participantIds
                             required property string topic
@@ -443,6 +446,7 @@ Rectangle {
                                 voice: child.channelKind === ChannelTreeModel.Voice
                                 active: child.active
                                 unread: child.unread
+                                tagBadge: child.tagBadge
                                 participantNames: child.participantNames
                                 participantIds: child.participantIds
                                 topic: child.topic

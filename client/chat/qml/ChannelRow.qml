@@ -17,6 +17,8 @@ Column {
     required property bool active
     // Unread messages: the name shows bright and bold.
     required property bool unread
+    // Unread mentions of the user: "" at none.
+    required property string tagBadge
     required property string topic
     // Who is in a voice channel, names and user ids in the same order;
     // empty for text channels.
@@ -72,6 +74,7 @@ Column {
             anchors.leftMargin: Theme.spacing * 3 + (kind.visible ? kind.width + Theme.spacing * 2 : 0)
             // Clear of the count (a width bound on the count loops).
             anchors.rightMargin: Theme.spacing * 5 + (count.visible ? count.implicitWidth : 0)
+                                 + (tag.visible ? tag.width + Theme.spacing : 0)
             textFormat: Text.PlainText
             text: channel.label
             color: channel.active || channel.unread ? Theme.textPrimary : Theme.textBody
@@ -89,6 +92,28 @@ Column {
             text: channel.participantNames.length
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall
+        }
+        Rectangle {
+            id: tag
+            objectName: "tagBadge:" + channel.channelId
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing * 3
+            anchors.verticalCenter: parent.verticalCenter
+            visible: channel.tagBadge !== ""
+            width: Math.max(height, tagText.implicitWidth + Theme.spacing * 2)
+            height: Theme.fontCaption + Theme.spacing * 2
+            radius: height / 2
+            color: Theme.danger
+            Accessible.role: Accessible.StaticText
+            Accessible.name: channel.tagBadge
+            Text {
+                id: tagText
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: channel.tagBadge
+                color: Theme.textOnAccent
+                font.pixelSize: Theme.fontCaption
+            }
         }
         MouseArea {
             id: area

@@ -202,28 +202,33 @@ Rectangle {
 
         Rectangle {
             id: notifications
+            objectName: "notificationLauncher"
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacing * 3
             anchors.verticalCenter: parent.verticalCenter
             width: Theme.controlHeight + Theme.spacing * 2
             height: width
             radius: Theme.radiusLarge
-            color: Theme.surfaceRaised
+            color: launcherArea.containsMouse ? Theme.surfaceHover : Theme.surfaceRaised
             activeFocusOnTab: true
             border.width: activeFocus ? Theme.focusRingWidth : 0
             border.color: Theme.focusRing
             Accessible.role: Accessible.Button
-            Accessible.name: I18n.t("notifications.center.aria")
+            Accessible.name: view.workspace.notificationCenter.launcherLabel
+            Accessible.onPressAction: view.workspace.notificationCenter.toggle()
+            Keys.onReturnPressed: view.workspace.notificationCenter.toggle()
+            Keys.onSpacePressed: view.workspace.notificationCenter.toggle()
 
             Icon {
                 anchors.centerIn: parent
                 width: Theme.fontTitle
                 height: width
-                name: "bell"
+                name: view.workspace.notificationCenter.hasUnread ? "bell-unread" : "bell"
                 color: Theme.textPrimary
             }
             Rectangle {
-                visible: view.workspace.unreadNotificationCount > 0
+                objectName: "notificationBadge"
+                visible: view.workspace.notificationCenter.launcherBadge !== ""
                 anchors.right: parent.right
                 anchors.top: parent.top
                 width: Math.max(height, badge.implicitWidth + Theme.spacing * 2)
@@ -234,10 +239,20 @@ Rectangle {
                     id: badge
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: view.workspace.unreadNotificationBadge
+                    text: view.workspace.notificationCenter.launcherBadge
                     color: Theme.textOnAccent
                     font.pixelSize: Theme.fontCaption
                 }
+            }
+            MouseArea {
+                id: launcherArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: view.workspace.notificationCenter.toggle()
+            }
+            ThemedToolTip {
+                visible: launcherArea.containsMouse
+                text: view.workspace.notificationCenter.launcherLabel
             }
         }
 
@@ -334,6 +349,10 @@ Rectangle {
         conversations: view.workspace.conversations
         chat: view.workspace.conversation
     }
+    NotificationCenterDialog {
+        center: view.workspace.notificationCenter
+    }
+
     ProfileDialog {
         z: 11
         card: view.workspace.profile

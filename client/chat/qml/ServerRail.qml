@@ -18,6 +18,8 @@ Row {
         property bool selected: false
         // Unread messages somewhere in the server: a dot at the left edge.
         property bool unread: false
+        // A count in the upper right corner; empty shows none.
+        property string badge: ""
         signal activated
 
         width: Theme.controlHeight + Theme.spacing * 2
@@ -69,6 +71,25 @@ Row {
             visible: button.unread && !button.selected
             color: Theme.textPrimary
         }
+        Rectangle {
+            objectName: "railBadge"
+            visible: button.badge !== ""
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: -Theme.spacing
+            width: Math.max(height, badgeText.implicitWidth + Theme.spacing * 2)
+            height: Theme.fontCaption + Theme.spacing * 2
+            radius: height / 2
+            color: Theme.danger
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: button.badge
+                color: Theme.textOnAccent
+                font.pixelSize: Theme.fontCaption
+            }
+        }
         MouseArea {
             id: area
             anchors.fill: parent
@@ -84,6 +105,7 @@ Row {
     RailButton {
         label: I18n.t("serverSidebar.homeAria")
         icon: "home"
+        badge: rail.workspace.homeBadge
         selected: rail.workspace.region === Workspace.Friends
         onActivated: rail.workspace.showHome()
     }

@@ -125,6 +125,9 @@ QVariant ChannelTreeModel::data(const QModelIndex& index, int role) const {
         // The open channel is being read: it never shows as unread.
         return isChannel && !isVoice && m_activeChannelId != node->id && m_unreadCount &&
                m_unreadCount(node->id) > 0;
+    case TagBadgeRole:
+        return isChannel && !isVoice && m_tagCount ? ui::badgeText(m_tagCount(node->id))
+                                                   : QString();
     case ParticipantNamesRole:
     case ParticipantIdsRole: {
         QStringList values;
@@ -148,6 +151,7 @@ QHash<int, QByteArray> ChannelTreeModel::roleNames() const {
             {TopicRole, "topic"},
             {ActiveRole, "active"},
             {UnreadRole, "unread"},
+            {TagBadgeRole, "tagBadge"},
             {ParticipantNamesRole, "participantNames"},
             {ParticipantIdsRole, "participantIds"}};
 }
@@ -445,6 +449,16 @@ void ChannelTreeModel::announceEveryRow(const QList<int>& roles) {
 void ChannelTreeModel::setUnreadSource(std::function<int(const QString&)> unreadCount) {
     m_unreadCount = std::move(unreadCount);
     announceEveryRow({UnreadRole});
+}
+
+void ChannelTreeModel::setTagCountSource(std::function<int(const QString&)> tagCount) {
+    m_tagCount = std::move(tagCount);
+    announceEveryRow({TagBadgeRole});
+}
+
+void ChannelTreeModel::tagCountChanged(const QString& channelId) {
+    if (const QModelIndex at = indexOfChannel(channelId); at.isValid())
+        emit dataChanged(at, at, {TagBadgeRole});
 }
 
 void ChannelTreeModel::setParticipantSource(

@@ -49,6 +49,8 @@ public:
         ActiveRole,
         // A text channel with unread messages that is not the open one.
         UnreadRole,
+        // A text channel's unread mentions: "" at none, "99+" above 99.
+        TagBadgeRole,
         // Who is in a voice channel: names and user ids, in the same order.
         ParticipantNamesRole,
         ParticipantIdsRole,
@@ -85,6 +87,9 @@ public:
     // channel's count changed.
     void setUnreadSource(std::function<int(const QString& channelId)> unreadCount);
     void unreadChanged(const QString& channelId);
+    // Where the unread mention counts come from, the same way.
+    void setTagCountSource(std::function<int(const QString& channelId)> tagCount);
+    void tagCountChanged(const QString& channelId);
     // Where the people in voice channels come from, the same way.
     void setParticipantSource(
         std::function<QList<core::VoiceParticipant>(const QString& channelId)> participants);
@@ -132,6 +137,7 @@ private:
     std::optional<QString> m_activeChannelId;
     IdComparator m_compareIds;
     std::function<int(const QString&)> m_unreadCount;
+    std::function<int(const QString&)> m_tagCount;
     std::function<QList<core::VoiceParticipant>(const QString&)> m_participants;
 };
 

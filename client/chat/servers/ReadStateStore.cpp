@@ -30,6 +30,13 @@ int ReadStateStore::count(const QString& channelId) const {
     return state(channelId).count;
 }
 
+int ReadStateStore::totalCount() const {
+    int total = 0;
+    for (const ChannelState& channel : m_channels)
+        total += std::max(0, channel.count);
+    return total;
+}
+
 std::optional<QString> ReadStateStore::firstUnreadAt(const QString& channelId) const {
     return state(channelId).firstUnreadAt;
 }

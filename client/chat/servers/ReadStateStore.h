@@ -24,6 +24,8 @@ public:
     using QObject::QObject;
 
     int count(const QString& channelId) const;
+    // Of every channel, negative counts taken as none.
+    int totalCount() const;
     std::optional<QString> firstUnreadAt(const QString& channelId) const;
     std::optional<QString> firstUnreadMessageId(const QString& channelId) const;
     std::optional<QString> lastReadAt(const QString& channelId) const;

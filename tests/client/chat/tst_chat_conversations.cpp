@@ -9,6 +9,7 @@
 #include "client/chat/conversations/InviteCards.h"
 #include "client/chat/linkpreview/LinkPreviewResolver.h"
 #include "client/chat/messageactions/ReportDialog.h"
+#include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/reactions/ReactionController.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/chat/timeline/TimelineModel.h"
@@ -37,7 +38,6 @@
 using namespace parlevo;
 using chat::ConversationKind;
 using chat::ConversationStore;
-using chat::ConversationUnread;
 using chat::DirectContact;
 using chat::InboxFilter;
 using chat::InviteCard;
@@ -412,30 +412,34 @@ private slots:
         QCOMPARE(chat::inviteValidity(invite, now), validity);
     }
 
-    // A conversation's unread mark counts its unread notifications; one that
-    // arrives for the conversation being looked at is read at once, and the
-    // user's own doing never counts.
-    void unreadMarks() {
-        using Arrival = ConversationUnread::Arrival;
-        ConversationUnread unread;
-        unread.setNotifications({notification("n1", "c1"), notification("n2", "c1", "u2", true),
-                                 notification("n3", "c2")});
-        QCOMPARE(unread.count("c1"), 1);
-        QCOMPARE(unread.arrive(notification("n4", "c1"), "c2", "me"), Arrival::Counted);
-        QCOMPARE(unread.count("c1"), 2);
-        QCOMPARE(unread.arrive(notification("n4", "c1"), "c2", "me"), Arrival::Counted);
-        QCOMPARE(unread.count("c1"), 2);
-        QCOMPARE(unread.arrive(notification("n5", "c2"), "c2", "me"), Arrival::ReadAtOnce);
-        QCOMPARE(unread.count("c2"), 1);
-        QCOMPARE(unread.arrive(notification("n6", "c1", "me"), "", "me"), Arrival::Ignored);
-        QCOMPARE(unread.arrive(notification("n1", "c1", "u2", true), "", "me"), Arrival::Ignored);
-        QCOMPARE(unread.count("c1"), 1);
-        core::NotificationEntry elsewhere = notification("n7", "");
-        elsewhere.conversationId.reset();
-        QCOMPARE(unread.arrive(elsewhere, "", "me"), Arrival::Ignored);
-        QVERIFY(unread.clear("c1"));
-        QCOMPARE(unread.count("c1"), 0);
-        QVERIFY(!unread.clear("c1"));
+    // A conversation's unread mark is the number of its unread notifications,
+    // as rows of the inbox change; opening it reads them in the notifications.
+    void unreadMarksFollowTheNotifications() {
+        Person offline(QUrl("http://127.0.0.1:9"), QJsonObject{{"id", "me"}}, "t", "r");
+        ConversationStore& store = offline.conversations();
+        chat::NotificationStore& notifications = offline.chat->notifications();
+        store.setConversationSummaries(
+            {summary("c1", "2026-01-01T10:00:00Z"), summary("c2", "2026-01-02T10:00:00Z")});
+        QSignalSpy changes(&store, &QAbstractItemModel::dataChanged);
+        const auto unreadOf = [&store](const QString& id) {
+            for (int row = 0; row < store.rowCount(); ++row)
+                if (store.index(row).data(ConversationStore::IdRole) == id)
+                    return store.index(row).data(ConversationStore::UnreadCountRole).toInt();
+            return -1;
+        };
+        notifications.upsertNotification(notification("n1", "c1"));
+        notifications.upsertNotification(notification("n2", "c1", "u2", true));
+        notifications.upsertNotification(notification("n3", "c1"));
+        QCOMPARE(unreadOf("c1"), 2);
+        QCOMPARE(unreadOf("c2"), 0);
+        // Only c1's row changed, once per count change.
+        QCOMPARE(changes.size(), 2);
+        for (const QList<QVariant>& change : std::as_const(changes))
+            QCOMPARE(change.at(0).toModelIndex().data(ConversationStore::IdRole).toString(), "c1");
+        store.clearUnread("c1");
+        QCOMPARE(unreadOf("c1"), 0);
+        QCOMPARE(notifications.unreadCount(), 0);
+        QVERIFY(notifications.find("n1")->isRead);
     }
 
     void rights_data() {
@@ -500,7 +504,7 @@ private slots:
         // The selection stays on b while it is listed.
         QCOMPARE(store.selectedConversationId(), "b");
 
-        store.setNotifications({notification("n1", "a")});
+        offline.chat->notifications().upsertNotification(notification("n1", "a"));
         QCOMPARE(store.index(0).data(ConversationStore::UnreadCountRole).toInt(), 1);
         store.selectConversation("a");
         QVERIFY(store.index(0).data(ConversationStore::SelectedRole).toBool());
