@@ -80,6 +80,11 @@ void NotificationCenter::openEntry(const QString& notificationId) {
     m_navigator.openFromCenter(std::move(place));
 }
 
+void NotificationCenter::openEntryAt(int row) {
+    if (row >= 0 && row < m_store.entries().size())
+        openEntry(m_store.entries().at(row).id);
+}
+
 void NotificationCenter::markAllRead() {
     m_store.markAllNotificationsAsRead();
     core::fireAndForget(m_api.markAllAsRead(), lcChat, "[app] marking every notification read");

@@ -57,6 +57,8 @@ public:
     Q_INVOKABLE void close();
     // Closes the centre and opens the entry's place.
     Q_INVOKABLE void openEntry(const QString& notificationId);
+    // The entry at that row of the list, if any.
+    Q_INVOKABLE void openEntryAt(int row);
     Q_INVOKABLE void markAllRead();
 
 signals:

@@ -107,6 +107,7 @@ Popup {
             Button {
                 objectName: "notificationClose"
                 width: height
+                flat: true
                 text: ""
                 Accessible.name: I18n.t("notifications.center.closeAria")
                 onClicked: popup.center.close()
@@ -135,9 +136,12 @@ Popup {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: I18n.t("notifications.center.aria")
-        Keys.onReturnPressed: if (currentItem) popup.center.openEntry(currentItem.notificationId)
-        Keys.onSpacePressed: if (currentItem) popup.center.openEntry(currentItem.notificationId)
+        Keys.onReturnPressed: popup.center.openEntryAt(currentIndex)
+        Keys.onSpacePressed: popup.center.openEntryAt(currentIndex)
 
+        // The delegate reaches the popup; Qt 6.4's linter cannot follow a
+        // delegate's scope outwards.
+        // qmllint disable unqualified
         delegate: Rectangle {
             id: entry
             required property int index
@@ -265,6 +269,7 @@ Popup {
                 onClicked: popup.center.openEntry(entry.notificationId)
             }
         }
+        // qmllint enable unqualified
 
         Column {
             objectName: "notificationEmpty"

@@ -1,4 +1,7 @@
 #include "client/chat/chatview/ChannelChat.h"
+#include "client/chat/notifications/NotificationCenter.h"
+#include "client/chat/notifications/NotificationStore.h"
+#include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineModel.h"
@@ -322,6 +325,54 @@ private slots:
         QVERIFY(!chat->jumpLoading());
         QVERIFY(!store(*ada).pendingJumpTarget());
         QTRY_COMPARE(chat->highlightedMessageId(), QString());
+    }
+
+    // Grace mentions Ada in a channel Ada is not looking at: the notification
+    // arrives live with its badges; opening it from the centre lands on the
+    // message and reads it on both sides.
+    void aMentionNotifiesAndOpensAtTheMessage() {
+        auto ada = openChannel("ada", "design");
+        auto grace = openChannel("grace", "general");
+        const QString serverId = ada->servers().activeServerIdText();
+        const QString general = ada->channelId(serverId, "general");
+        const QString adaId = ada->client->context->session().user()->id;
+        chat::NotificationStore& notifications = ada->client->chat->notifications();
+        chat::NotificationCenter& center = *ada->workspace->notificationCenter();
+        const int before = notifications.unreadCount();
+        const int tagsBefore = notifications.channelTagCount(general);
+
+        QVERIFY(QCoro::waitFor(grace->workspace->chat()->sendMessage(
+            "@ada look here", "<@" + adaId + "> look here", {})));
+        QTRY_COMPARE(notifications.unreadCount(), before + 1);
+        const core::NotificationEntry entry = notifications.entries().first();
+        QCOMPARE(entry.kind, core::NotificationKind::ChannelTag);
+        QCOMPARE(entry.channelId, general);
+        QVERIFY(entry.messageId);
+        QTRY_COMPARE(notifications.channelTagCount(general), tagsBefore + 1);
+        const QModelIndex row = ada->client->chat->channelTree().indexOfChannel(general);
+        QCOMPARE(row.data(chat::ChannelTreeModel::TagBadgeRole).toString(),
+                 QString::number(tagsBefore + 1));
+        QVERIFY(!center.launcherBadge().isEmpty());
+
+        center.toggle();
+        center.openEntry(entry.id);
+        QVERIFY(!center.isOpen());
+        ChannelChat& chat = *ada->workspace->chat();
+        QTRY_COMPARE(chat.channelIdText(), general);
+        QTRY_COMPARE(chat.highlightedMessageId(), *entry.messageId);
+        // Opening the channel reads everything about it, the seeded mention
+        // too, on the client and on the service alike.
+        QVERIFY(notifications.find(entry.id)->isRead);
+        QVERIFY(notifications.unreadCount() <= before - tagsBefore);
+        QCOMPARE(notifications.channelTagCount(general), 0);
+        QCOMPARE(row.data(chat::ChannelTreeModel::TagBadgeRole).toString(), "");
+        const auto serviceCount = [&] {
+            return service.call("GET", "/api/notifications/unread-count", {}, ada->accessToken)
+                .json.toObject()
+                .value("unreadCount")
+                .toInt(-1);
+        };
+        QTRY_COMPARE(serviceCount(), notifications.unreadCount());
     }
 
     // A web address asks for the confirmation and a member pill for the

@@ -1,6 +1,8 @@
 #include "client/chat/Workspace.h"
 #include "client/chat/conversations/ConversationChat.h"
 #include "client/chat/conversations/ConversationStore.h"
+#include "client/chat/notifications/NotificationCenter.h"
+#include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/social/PeopleModel.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/chat/timeline/TimelineModel.h"
@@ -193,6 +195,31 @@ private slots:
         QCOMPARE(m_scene.item(QStringLiteral("conversationTitle"))->property("title").toString(),
                  QStringLiteral("Road trip"));
         QTRY_VERIFY(m_other->workspace->conversations()->conversation(groupId));
+    }
+    // Omar's accept left Hanna a notification: the launcher shows its badge,
+    // opens the centre with the entry, Escape closes it, and marking all
+    // read clears the badge.
+    void theNotificationCentre() {
+        chat::NotificationCenter& center = *home().notificationCenter();
+        QTRY_VERIFY(center.hasUnread());
+        QVERIFY(m_scene.item(QStringLiteral("notificationBadge")));
+        QVERIFY(click(QStringLiteral("notificationLauncher")));
+        QTRY_VERIFY(center.isOpen());
+        const QString newest = center.entries()->entries().first().id;
+        QVERIFY(m_scene.item("notification:" + newest));
+        QVERIFY(m_scene.item(QStringLiteral("notificationUnreadChip")));
+        if (const QString shot = qEnvironmentVariable("PARLEVO_SCREENSHOT_DIR"); !shot.isEmpty())
+            m_scene.window()->grabWindow().save(shot + QStringLiteral("/notification-centre.png"));
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!center.isOpen());
+
+        QVERIFY(click(QStringLiteral("notificationLauncher")));
+        QTRY_VERIFY(center.isOpen());
+        QVERIFY(click(QStringLiteral("notificationMarkAll")));
+        QTRY_VERIFY(!m_scene.shown(QStringLiteral("notificationBadge")));
+        QVERIFY(!m_scene.shown(QStringLiteral("notificationUnreadChip")));
+        QVERIFY(click(QStringLiteral("notificationClose")));
+        QTRY_VERIFY(!center.isOpen());
     }
 };
 

@@ -1,9 +1,14 @@
+#include "client/chat/Workspace.h"
+#include "client/chat/notifications/NotificationCenter.h"
 #include "client/chat/notifications/NotificationEventRouter.h"
 #include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/notifications/NotificationTexts.h"
+#include "client/chat/notifications/SystemNotificationText.h"
 #include "client/core/i18n/Localizer.h"
 #include "client/core/settings/SettingsFile.h"
 #include "client/core/settings/SettingsStore.h"
+#include "client/desktop/DesktopNotifications.h"
+#include "tests/client/chat/ChatClient.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -167,6 +172,9 @@ private Q_SLOTS:
         Fixture f({"m1:-1:cc1", "m2:-2:cc1", "m3:-3:cc2", "v1:-4:vd1", "r1:-5:r:cc1"}, 4,
                   {{"c1", 2}, {"c2", 1}});
         QSignalSpy rowChanges(&f.store, &QAbstractItemModel::dataChanged);
+        QSignalSpy tagChanges(&f.store, &chat::NotificationStore::channelTagCountChanged);
+        QSignalSpy conversationChanges(&f.store,
+                                       &chat::NotificationStore::conversationUnreadChanged);
         bool result = true;
         if (how == u"one")
             result = f.store.markNotificationAsRead(target);
@@ -190,6 +198,17 @@ private Q_SLOTS:
         QCOMPARE(rowChanges.isEmpty(), read.isEmpty());
         QCOMPARE(f.store.conversationUnread(QStringLiteral("d1")),
                  read.contains(QStringLiteral("v1")) ? 0 : 1);
+        // Exactly the channels and conversations whose counts moved are told.
+        QSet<QString> toldTags;
+        for (const QList<QVariant>& told : std::as_const(tagChanges))
+            toldTags.insert(told.at(0).toString());
+        QSet<QString> movedTags;
+        for (const QString& channel : {QStringLiteral("c1"), QStringLiteral("c2")})
+            if (tags.value(channel) != (channel == u"c1" ? 2 : 1))
+                movedTags.insert(channel);
+        QCOMPARE(toldTags, movedTags);
+        QCOMPARE(tagChanges.size(), movedTags.size());
+        QCOMPARE(conversationChanges.size(), read.contains(QStringLiteral("v1")) ? 1 : 0);
     }
 
     void conversationCountsFollowUpsertsAndReset() {
@@ -348,6 +367,115 @@ private Q_SLOTS:
         QCOMPARE(int(chat::notificationArrival(arriving, QStringLiteral("me"), QStringLiteral("c1"),
                                                QStringLiteral("d1"))),
                  arrival);
+    }
+
+    // "actor · place" over "#channel: text", cut to 180 characters.
+    void systemNotifications_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        // "body|title|actor|conversation|server|channel", "-" for absent.
+        QTest::newRow("mention in a channel") << "hi there|-| Ada |-| Atlas |general"
+                                              << "Ada · Atlas"
+                                              << "#general: hi there";
+        QTest::newRow("conversation wins the place") << "yo|-|Grace|Crew|Atlas|-"
+                                                     << "Grace · Crew"
+                                                     << "Crew: yo";
+        QTest::newRow("nobody, nowhere") << "|-|-|-|-|-"
+                                         << "Parlevo"
+                                         << "Yeni bildirim";
+        QTest::newRow("the title when no body") << "|Look|-|-|-|-"
+                                                << "Parlevo"
+                                                << "Look";
+        QTest::newRow("only spaces") << "   \n\t |-|-|-|-|-"
+                                     << "Parlevo"
+                                     << "Yeni bildirim";
+        QTest::newRow("runs of white space") << "a  \n b\t\tc|-|-|-|-|-"
+                                             << "Parlevo"
+                                             << "a b c";
+        QTest::newRow("180 stay") << QString(180, u'x') + "|-|-|-|-|-"
+                                  << "Parlevo" << QString(180, u'x');
+        QTest::newRow("500 become 179 and the ellipsis") << QString(500, u'y') + "|-|-|-|-|-"
+                                                         << "Parlevo" << QString(179, u'y') + "…";
+        QTest::newRow("trimmed before the ellipsis") << QString(178, u'z') + "  tail" + "|-|-|-|-|-"
+                                                     << "Parlevo" << QString(178, u'z') + "…";
+        QTest::newRow("never half a pair") << QString(178, u'w') + "😀😀" + "|-|-|-|-|-"
+                                           << "Parlevo" << QString(178, u'w') + "…";
+    }
+    void systemNotifications() {
+        QFETCH(QString, fields);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        const QStringList parts = fields.split(u'|');
+        const auto field = [&](int at) {
+            return parts.at(at) == u"-" ? std::optional<QString>() : parts.at(at);
+        };
+        NotificationEntry shown = entry(QStringLiteral("n1:0:cc1"));
+        shown.serverId = QStringLiteral("s1");
+        shown.messageId = QStringLiteral("m1");
+        shown.body = parts.at(0);
+        shown.title = field(1).value_or(QString());
+        shown.actorDisplayName = field(2);
+        shown.conversationName = field(3);
+        shown.serverName = field(4);
+        shown.channelName = field(5);
+        const desktop::SystemNotification made = chat::systemNotificationFor(shown);
+        QCOMPARE(made.title, title);
+        QCOMPARE(made.body, body);
+        const std::optional<desktop::NotificationTarget> target =
+            desktop::NotificationTarget::fromData(made.data);
+        QVERIFY(target);
+        QCOMPARE(target->notificationId, QStringLiteral("n1"));
+        QCOMPARE(target->serverId, std::optional<QString>(QStringLiteral("s1")));
+        QCOMPARE(target->channelId, std::optional<QString>(QStringLiteral("c1")));
+        QCOMPARE(target->messageId, std::optional<QString>(QStringLiteral("m1")));
+        QCOMPARE(target->conversationId, std::nullopt);
+    }
+
+    // The launcher and the centre's header: "99+" on the launcher, the full
+    // number in the chip; mark all reads everything; an entry of a server
+    // the user has left only reads it.
+    void theCentre() {
+        test::ChatClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        client.signIn(QJsonObject{{"id", "me"}, {"username", "me"}}, "t", "r");
+        std::unique_ptr<chat::Workspace> workspace = client.workspace();
+        chat::NotificationCenter& center = *workspace->notificationCenter();
+        chat::NotificationStore& store = client.chat->notifications();
+        QCOMPARE(center.launcherBadge(), QString());
+        QVERIFY(center.isEmpty());
+        QVERIFY(!center.canMarkAllRead());
+
+        core::NotificationCenterSnapshot snapshot;
+        for (int at = 0; at < 120; ++at)
+            snapshot.notifications << entry(QStringLiteral("n%1:-%1").arg(at));
+        snapshot.notifications[5].serverId = QStringLiteral("gone");
+        snapshot.notifications[5].channelId = QStringLiteral("c1");
+        snapshot.unreadCount = 120;
+        store.applyCenterSnapshot(snapshot);
+        QCOMPARE(center.launcherBadge(), QStringLiteral("99+"));
+        QVERIFY(center.hasUnread());
+        // In whichever language the machine speaks: the whole number.
+        const core::Localizer& texts = client.context->localizer();
+        QVERIFY(center.unreadChip().startsWith(QStringLiteral("120 ")));
+        QCOMPARE(center.subtitle(), texts.translate("notifications.center.subtitleUnread"));
+        QVERIFY(center.canMarkAllRead());
+
+        QSignalSpy opened(&center, &chat::NotificationCenter::openChanged);
+        center.toggle();
+        QVERIFY(center.isOpen());
+        center.openEntry(QStringLiteral("n5"));
+        QVERIFY(!center.isOpen());
+        QVERIFY(store.find(QStringLiteral("n5"))->isRead);
+        QCOMPARE(store.unreadCount(), 119);
+        QCOMPARE(workspace->activeServerId(), QString());
+
+        center.markAllRead();
+        QCOMPARE(store.unreadCount(), 0);
+        QCOMPARE(center.launcherBadge(), QString());
+        QCOMPARE(center.unreadChip(), QString());
+        QCOMPARE(center.subtitle(), texts.translate("notifications.center.subtitleEmpty"));
+        QVERIFY(!center.canMarkAllRead());
+        QCOMPARE(opened.size(), 2);
     }
 
     // The centre's rows read through the store once it has its texts.

@@ -44,6 +44,15 @@ public:
     std::optional<bool> maximized = false;
     QStringList launch;
 
+    // Operating-system notifications: the answers given, and what was shown.
+    parlevo::desktop::NotificationPermission permission =
+        parlevo::desktop::NotificationPermission::Granted;
+    parlevo::desktop::NotificationPermission requested =
+        parlevo::desktop::NotificationPermission::Denied;
+    bool actionsAvailable = true;
+    QList<parlevo::desktop::SystemNotification> shown;
+    bool autostart = false;
+
     QList<QPair<QString, QJsonObject>> invocations;
     QJsonValue result = QJsonValue::Null;
     std::optional<QString> failure;
@@ -60,6 +69,32 @@ public:
         co_return result;
     }
     QStringList launchUrls() const override { return launch; }
+
+    QCoro::Task<parlevo::desktop::NotificationPermission> notificationPermission() override {
+        step("notificationPermission");
+        co_return permission;
+    }
+    QCoro::Task<parlevo::desktop::NotificationPermission> requestNotificationPermission() override {
+        step("requestNotificationPermission");
+        co_return requested;
+    }
+    QCoro::Task<bool> registerNotificationActions() override {
+        step("registerNotificationActions");
+        co_return actionsAvailable;
+    }
+    QCoro::Task<bool> showNotification(parlevo::desktop::SystemNotification notification) override {
+        step("showNotification");
+        shown.append(notification);
+        co_return true;
+    }
+    QCoro::Task<bool> isAutostartEnabled() override { co_return autostart; }
+    QCoro::Task<> setAutostartEnabled(bool enabled) override {
+        if (failure) {
+            throw parlevo::desktop::HostCommandError(*failure);
+        }
+        autostart = enabled;
+        co_return;
+    }
 
     void minimizeWindow() override { step("minimizeWindow"); }
     void unminimizeWindow() override { step("unminimizeWindow"); }

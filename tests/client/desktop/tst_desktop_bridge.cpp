@@ -246,6 +246,207 @@ private slots:
         QVERIFY(bridge.windowFocused());
         QCOMPARE(focus.count(), 1);
     }
+    // The tray's menu state goes to the host's command; outside the host it
+    // is skipped. Its actions come back as the two signals, checked.
+    void trayStateAndActions_data() {
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::addColumn<int>("logouts");
+        QTest::addColumn<QString>("presence");
+        QTest::newRow("logout") << QJsonObject{{"kind", "logout"}, {"presence", QJsonValue()}} << 1
+                                << "";
+        QTest::newRow("presence") << QJsonObject{{"kind", "setPresence"}, {"presence", "idle"}} << 0
+                                  << "idle";
+        QTest::newRow("unknown presence")
+            << QJsonObject{{"kind", "setPresence"}, {"presence", "away"}} << 0 << "";
+        QTest::newRow("presence not a text")
+            << QJsonObject{{"kind", "setPresence"}, {"presence", 1}} << 0 << "";
+        QTest::newRow("unknown kind")
+            << QJsonObject{{"kind", "quit"}, {"presence", QJsonValue()}} << 0 << "";
+    }
+    void trayStateAndActions() {
+        QFETCH(QJsonObject, payload);
+        QFETCH(int, logouts);
+        QFETCH(QString, presence);
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        QCOMPARE(failureOf(bridge.syncTrayMenuState(true, "dnd")), std::nullopt);
+        QCOMPARE(host.invocations.size(), 1);
+        QCOMPARE(host.invocations[0].first, "sync_tray_menu_state");
+        QCOMPARE(host.invocations[0].second,
+                 QJsonObject({{"isAuthenticated", true}, {"presencePreference", "dnd"}}));
+
+        QSignalSpy loggedOut(&bridge, &DesktopBridge::trayLogoutRequested);
+        QSignalSpy chosen(&bridge, &DesktopBridge::trayPresenceChosen);
+        emit host.trayActionReceived(payload);
+        QCOMPARE(loggedOut.size(), logouts);
+        QCOMPARE(chosen.size(), presence.isEmpty() ? 0 : 1);
+        if (!presence.isEmpty())
+            QCOMPARE(chosen[0][0].toString(), presence);
+    }
+
+    void autostart() {
+        DesktopBridge outside(nullptr);
+        QCOMPARE(QCoro::waitFor(outside.isAutostartEnabled()), false);
+        QCOMPARE(failureOf(outside.setAutostartEnabled(true)),
+                 "Autostart is only available in the desktop runtime.");
+
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        QCOMPARE(failureOf(bridge.setAutostartEnabled(true)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(bridge.isAutostartEnabled()), true);
+        host.failure = "cannot write";
+        QCOMPARE(failureOf(bridge.setAutostartEnabled(false)), "cannot write");
+        QCOMPARE(QCoro::waitFor(bridge.isAutostartEnabled()), true);
+    }
+
+    // Shown only while the user is not looking at the window; unknown
+    // states count as looking.
+    void notifiesOnlyWhenNotLooking_data() {
+        QTest::addColumn<std::optional<bool>>("focused");
+        QTest::addColumn<std::optional<bool>>("visible");
+        QTest::addColumn<std::optional<bool>>("minimized");
+        QTest::addColumn<bool>("shown");
+        using B = std::optional<bool>;
+        QTest::newRow("in front") << B(true) << B(true) << B(false) << false;
+        QTest::newRow("behind another window") << B(false) << B(true) << B(false) << true;
+        QTest::newRow("hidden to the tray") << B(false) << B(false) << B(false) << true;
+        QTest::newRow("focused but minimised") << B(true) << B(true) << B(true) << true;
+        QTest::newRow("unknown") << B() << B() << B() << false;
+    }
+    void notifiesOnlyWhenNotLooking() {
+        QFETCH(std::optional<bool>, focused);
+        QFETCH(std::optional<bool>, visible);
+        QFETCH(std::optional<bool>, minimized);
+        QFETCH(bool, shown);
+        FakeDesktopHost host;
+        DesktopBridge bridge(&host);
+        // The states are read when the notification comes, not before.
+        host.focused = focused;
+        host.visible = visible;
+        host.minimized = minimized;
+        QCOMPARE(QCoro::waitFor(bridge.notifications().show({"t", "b", {}, false})), shown);
+        QCOMPARE(host.shown.size(), shown ? 1 : 0);
+    }
+
+    void notifiesOnlyWithPermission_data() {
+        QTest::addColumn<NotificationPermission>("permission");
+        QTest::addColumn<NotificationPermission>("requested");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<bool>("shown");
+        using P = NotificationPermission;
+        QTest::newRow("granted") << P::Granted << P::Denied << QStringList() << true;
+        QTest::newRow("granted when asked") << P::Denied << P::Granted << QStringList() << true;
+        QTest::newRow("refused") << P::Denied << P::Denied << QStringList() << false;
+        QTest::newRow("the question fails")
+            << P::Granted << P::Granted << QStringList{"notificationPermission"} << false;
+        QTest::newRow("showing fails")
+            << P::Granted << P::Granted << QStringList{"showNotification"} << false;
+    }
+    void notifiesOnlyWithPermission() {
+        QFETCH(NotificationPermission, permission);
+        QFETCH(NotificationPermission, requested);
+        QFETCH(QStringList, failing);
+        QFETCH(bool, shown);
+        FakeDesktopHost host;
+        host.focused = false;
+        host.permission = permission;
+        host.requested = requested;
+        host.failing = QSet<QString>(failing.begin(), failing.end());
+        DesktopBridge bridge(&host);
+        QCOMPARE(QCoro::waitFor(bridge.notifications().show({"t", "b", {}, false})), shown);
+    }
+    void withoutAHostNothingIsShown() {
+        DesktopBridge bridge(nullptr);
+        QCoro::waitFor(bridge.notifications().start());
+        QCOMPARE(QCoro::waitFor(bridge.notifications().show({"t", "b", {}, false})), false);
+    }
+
+    void targetsReadFromTheData_data() {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<std::optional<NotificationTarget>>("target");
+        NotificationTarget full;
+        full.notificationId = "n1";
+        full.serverId = "s1";
+        full.channelId = "c1";
+        full.messageId = "m1";
+        QTest::newRow("written by the client") << full.toData() << std::optional(full);
+        NotificationTarget bare;
+        bare.notificationId = "n2";
+        QTest::newRow("only texts count") << QJsonObject{{"kind", "notification"},
+                                                         {"notificationId", "n2"},
+                                                         {"serverId", 5},
+                                                         {"channelId", QJsonValue()}}
+                                          << std::optional(bare);
+        QTest::newRow("another kind") << QJsonObject{{"kind", "call"}, {"notificationId", "n"}}
+                                      << std::optional<NotificationTarget>();
+        QTest::newRow("no id") << QJsonObject{{"kind", "notification"}, {"notificationId", 1}}
+                               << std::optional<NotificationTarget>();
+    }
+    void targetsReadFromTheData() {
+        QFETCH(QJsonObject, data);
+        QFETCH(std::optional<NotificationTarget>, target);
+        QCOMPARE(NotificationTarget::fromData(data), target);
+    }
+
+    // The open action brings the window forward before the one handler gets
+    // the target; a replaced handler's remover leaves the new one alone.
+    void theOpenActionOpensTheTarget() {
+        FakeDesktopHost host;
+        host.focused = false;
+        host.minimized = true;
+        DesktopBridge bridge(&host);
+        DesktopNotifications& notifications = bridge.notifications();
+        QCoro::waitFor(notifications.start());
+        QVERIFY(notifications.actionsAvailable());
+        QCoro::waitFor(notifications.show({"t", "b", {}, false}));
+        QVERIFY(host.shown.at(0).withOpenAction);
+
+        QList<NotificationTarget> first;
+        QList<NotificationTarget> second;
+        QStringList callsAtHandler;
+        const auto clearFirst = notifications.setTargetHandler(
+            [&](const NotificationTarget& target) { first.append(target); });
+        NotificationTarget target;
+        target.notificationId = "n1";
+        target.conversationId = "c1";
+        host.calls.clear();
+        emit host.notificationActionPerformed(kOpenNotificationActionId, target.toData());
+        QCOMPARE(first, QList<NotificationTarget>{target});
+        QVERIFY(host.calls.contains("unminimizeWindow"));
+        QVERIFY(host.calls.indexOf("focusWindow") < host.calls.lastIndexOf("isWindowFocused"));
+
+        emit host.notificationActionPerformed("dismiss", target.toData());
+        emit host.notificationActionPerformed(kOpenNotificationActionId, {{"kind", "x"}});
+        QCOMPARE(first.size(), 1);
+
+        const auto clearSecond = notifications.setTargetHandler(
+            [&](const NotificationTarget& chosen) { second.append(chosen); });
+        clearFirst();
+        emit host.notificationActionPerformed(kOpenNotificationActionId, target.toData());
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(second.size(), 1);
+        clearSecond();
+        emit host.notificationActionPerformed(kOpenNotificationActionId, target.toData());
+        QCOMPARE(second.size(), 1);
+    }
+    void withoutActionsNothingIsOffered() {
+        FakeDesktopHost host;
+        host.focused = false;
+        host.actionsAvailable = false;
+        DesktopBridge bridge(&host);
+        QCoro::waitFor(bridge.notifications().start());
+        QVERIFY(!bridge.notifications().actionsAvailable());
+        QCoro::waitFor(bridge.notifications().show({"t", "b", {}, true}));
+        QVERIFY(!host.shown.at(0).withOpenAction);
+        int opened = 0;
+        const auto clear =
+            bridge.notifications().setTargetHandler([&](const NotificationTarget&) { ++opened; });
+        NotificationTarget target;
+        target.notificationId = "n";
+        emit host.notificationActionPerformed(kOpenNotificationActionId, target.toData());
+        QCOMPARE(opened, 0);
+        clear();
+    }
 };
 
 QTEST_MAIN(TestBridge)
