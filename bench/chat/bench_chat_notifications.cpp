@@ -50,7 +50,6 @@ core::NotificationCenterSnapshot snapshot() {
             entry.messageId = QStringLiteral("message-%1").arg(n);
         }
         entry.body = QStringLiteral("Has anyone tried the new build yet? It looks good here.");
-        entry.preview = entry.body;
         entry.createdAt = start.addSecs(n * 37).toString(Qt::ISODateWithMs);
         entry.isRead = n % 3 == 0;
         made.notifications.append(std::move(entry));

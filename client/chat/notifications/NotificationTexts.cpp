@@ -88,9 +88,9 @@ QString notificationHeadline(const core::NotificationEntry& entry,
 
 QString notificationPreview(const core::NotificationEntry& entry,
                             const core::Localizer& localizer) {
-    for (const QString& text : {entry.preview.trimmed(), entry.body.trimmed()})
-        if (!text.isEmpty())
-            return text;
+    // The preview is the body.
+    if (const QString text = entry.preview().trimmed(); !text.isEmpty())
+        return text;
     return localizer.translate(entry.kind == Kind::ChannelTag
                                    ? QStringLiteral("notifications.preview.tag")
                                    : QStringLiteral("notifications.preview.default"));

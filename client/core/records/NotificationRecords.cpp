@@ -65,7 +65,6 @@ std::optional<NotificationEntry> NotificationEntry::fromJson(const QJsonValue& v
     entry.actorAvatarUrl = optionalText(actor, u"avatarUrl");
     entry.title = record.value(u"title").toString();
     entry.body = record.value(u"body").toString();
-    entry.preview = entry.body;
     entry.isRead = flag(record, u"isRead", false);
     entry.createdAt = record.value(u"createdAt").toString();
     entry.readAt = nonEmptyText(record, u"readAt");

@@ -49,14 +49,15 @@ struct NotificationEntry {
     std::optional<QString> actorAvatarUrl;
     QString title;
     QString body;
-    // Starts as the body.
-    QString preview;
     bool isRead = false;
     QString createdAt;
     std::optional<QString> readAt;
 
     // From the service's notification record; none without an id.
     static std::optional<NotificationEntry> fromJson(const QJsonValue& value);
+    // What the entry previews: always its body, which is why it is not kept
+    // twice (ten thousand entries make the copy count).
+    const QString& preview() const { return body; }
     bool operator==(const NotificationEntry&) const = default;
 };
 

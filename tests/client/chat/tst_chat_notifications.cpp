@@ -305,7 +305,6 @@ private Q_SLOTS:
         shown.kind = core::notificationKindOf(shown.rawType);
         shown.title = field(1).value_or(QString());
         shown.body = field(2).value_or(QString());
-        shown.preview = shown.body;
         shown.actorDisplayName = field(3);
         shown.conversationName = field(4);
         // "@id": only the id is given.

@@ -483,7 +483,6 @@ const QMap<QString, Kind>& kinds() {
                                    .actorAvatarUrl = "https://cdn.test/b.png",
                                    .title = "Reply",
                                    .body = "yo",
-                                   .preview = "yo",
                                    .isRead = true,
                                    .createdAt = "2024-01-01T00:00:00Z",
                                    .readAt = "2024-01-01T00:05:00Z"});
