@@ -1,6 +1,7 @@
 #include "client/app/shell/ApplicationRoot.h"
 
 #include "client/app/login/LoginForm.h"
+#include "client/app/settings/AutostartSwitch.h"
 #include "client/app/shell/ConnectionBanner.h"
 #include "client/core/AppContext.h"
 #include "client/core/Logging.h"
@@ -27,6 +28,8 @@ ApplicationRoot::ApplicationRoot(AppContext& context, StartupParameters paramete
     HubClient& hub = context.hub();
     m_banner = std::make_unique<ConnectionBanner>(context.realtime(), context.session(),
                                                   [&hub] { return hub.restartSignalR(); });
+    m_autostart =
+        std::make_unique<AutostartSwitch>(context.desktop(), context.localizer(), context.toasts());
     connect(&context.session(), &SessionStore::isAuthenticatedChanged, this,
             &ApplicationRoot::applySession);
     connect(&context, &AppContext::inviteRequested, this, &ApplicationRoot::deliverInvite);
@@ -121,6 +124,10 @@ QObject* ApplicationRoot::toasts() const {
 
 QObject* ApplicationRoot::externalLinks() const {
     return &m_context.externalLinks();
+}
+
+QObject* ApplicationRoot::autostart() const {
+    return m_autostart.get();
 }
 
 void ApplicationRoot::applySession() {

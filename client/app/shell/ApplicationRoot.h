@@ -18,6 +18,7 @@
 namespace parlevo::core {
 
 class AppContext;
+class AutostartSwitch;
 class ConnectionBanner;
 class LoginForm;
 
@@ -36,6 +37,7 @@ class ApplicationRoot : public QObject {
     Q_PROPERTY(QObject* banner READ banner CONSTANT)
     Q_PROPERTY(QObject* toasts READ toasts CONSTANT)
     Q_PROPERTY(QObject* externalLinks READ externalLinks CONSTANT)
+    Q_PROPERTY(QObject* autostart READ autostart CONSTANT)
     Q_PROPERTY(QString workspaceView READ workspaceView CONSTANT)
 
 public:
@@ -71,6 +73,8 @@ public:
     QObject* banner() const;
     QObject* toasts() const;
     QObject* externalLinks() const;
+    // The start-at-login switch of the application settings.
+    QObject* autostart() const;
     QString workspaceView() const { return m_workspaceView; }
 
     std::optional<QString> pendingInviteCode() const { return m_pendingInvite; }
@@ -94,6 +98,7 @@ private:
     AppContext& m_context;
     StartupParameters m_parameters;
     std::unique_ptr<ConnectionBanner> m_banner;
+    std::unique_ptr<AutostartSwitch> m_autostart;
     std::unique_ptr<LoginForm> m_loginForm;
     std::unique_ptr<QObject> m_workspace;
     QString m_workspaceView;

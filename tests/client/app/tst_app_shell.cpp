@@ -1,3 +1,4 @@
+#include "client/app/settings/AutostartSwitch.h"
 #include "client/app/shell/ApplicationRoot.h"
 #include "client/app/shell/ConnectionBanner.h"
 #include "client/app/shell/StartupParameters.h"
@@ -6,6 +7,7 @@
 #include "client/core/ToastStore.h"
 #include "client/core/api/AuthResponse.h"
 #include "client/core/hub/RealtimeStore.h"
+#include "client/core/i18n/Localizer.h"
 #include "client/core/session/FileCredentialStore.h"
 #include "client/core/session/SessionStore.h"
 #include "client/desktop/DesktopHost.h"
@@ -33,6 +35,20 @@ namespace {
 class FakeHost : public desktop::DesktopHost {
 public:
     QStringList launch;
+    // Start at login: none fails the read; `refuse` fails a change.
+    std::optional<bool> autostart = false;
+    bool refuse = false;
+    QCoro::Task<bool> isAutostartEnabled() override {
+        if (!autostart)
+            throw desktop::HostCommandError("unreadable");
+        co_return *autostart;
+    }
+    QCoro::Task<> setAutostartEnabled(bool enabled) override {
+        if (refuse)
+            throw desktop::HostCommandError("read-only folder");
+        autostart = enabled;
+        co_return;
+    }
     QCoro::Task<QJsonValue> invoke(QString, QJsonObject) override { co_return QJsonValue(); }
     QStringList launchUrls() const override { return launch; }
     void minimizeWindow() override {}
@@ -143,6 +159,47 @@ class TestShell : public QObject {
     Q_OBJECT
 
 private slots:
+    // Usable only in the desktop application once read and while nothing
+    // is saved; every outcome is a toast, a refusal leaves it as it was.
+    void theStartAtLoginSwitch() {
+        Shell outside;
+        auto& unavailable = *qobject_cast<core::AutostartSwitch*>(outside.root->autostart());
+        const core::Localizer& texts = outside.context->localizer();
+        QVERIFY(!unavailable.isAvailable());
+        QCOMPARE(unavailable.subtitle(), texts.translate("settings.app.autostartUnavailable"));
+        QCoro::waitFor(unavailable.read());
+        QVERIFY(!unavailable.isInteractive());
+
+        Shell inside({}, true);
+        auto& autostart = *qobject_cast<core::AutostartSwitch*>(inside.root->autostart());
+        const auto lastToast = [&inside] {
+            const auto& toasts = inside.context->toasts().toasts();
+            return toasts.isEmpty() ? QString() : toasts.last().type + ": " + toasts.last().message;
+        };
+        QCOMPARE(autostart.subtitle(), texts.translate("settings.app.autostartSubtitle"));
+        QVERIFY(!autostart.isInteractive());
+        inside.host.autostart = true;
+        QCoro::waitFor(autostart.read());
+        QVERIFY(autostart.isInteractive());
+        QVERIFY(autostart.isEnabled());
+
+        QCoro::waitFor(autostart.change(false));
+        QCOMPARE(inside.host.autostart, false);
+        QVERIFY(!autostart.isEnabled());
+        QCOMPARE(lastToast(), "success: " + texts.translate("settings.toast.autostartDisabled"));
+
+        inside.host.refuse = true;
+        QCoro::waitFor(autostart.change(true));
+        QVERIFY(!autostart.isEnabled());
+        QCOMPARE(lastToast(), "error: " + texts.translate("settings.toast.autostartFailed"));
+        QVERIFY(autostart.isInteractive());
+
+        inside.host.autostart.reset();
+        QCoro::waitFor(autostart.read());
+        QCOMPARE(lastToast(), "error: " + texts.translate("settings.toast.autostartFailed"));
+        QVERIFY(!autostart.isEnabled());
+    }
+
     void toastsAppearInOrderAndLeave() {
         ManualClock clock;
         core::ToastStore toasts(clock.scheduler());
