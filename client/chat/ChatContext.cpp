@@ -172,12 +172,15 @@ void ChatContext::followNotifications() {
                 core::fireAndForget(desktopNotifications.show(systemNotificationFor(entry)), lcChat,
                                     "[notifications] showing a notification");
             });
-    m_clearNotificationTarget =
-        desktopNotifications.setTargetHandler([this](const desktop::NotificationTarget& target) {
+    m_clearNotificationTarget = desktopNotifications.setTargetHandler(
+        [this, &social](const desktop::NotificationTarget& target) {
             if (Workspace* workspace = currentWorkspace())
-                workspace->openNotificationTarget({target.notificationId, target.conversationId,
-                                                   target.serverId, target.channelId,
-                                                   target.messageId});
+                // The target carries no kind: an open request still shows
+                // among the requests, an accepted one among the friends.
+                workspace->openNotificationTarget(
+                    {target.notificationId, target.friendshipId,
+                     target.friendshipId && social.isIncomingRequest(*target.friendshipId),
+                     target.conversationId, target.serverId, target.channelId, target.messageId});
         });
 }
 

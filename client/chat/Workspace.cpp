@@ -255,6 +255,11 @@ void Workspace::openServer(const QString& serverId) {
         selectServer(serverId);
 }
 
+void Workspace::showFriendsOverview(bool requests) {
+    m_navigation.setActiveWorkspace(NavigationStore::kFriends);
+    emit friendsOverviewRequested(requests);
+}
+
 void Workspace::openOwnProfile() {
     const std::optional<core::SessionUser>& user = m_session.user();
     if (!user)

@@ -199,6 +199,9 @@ public:
 
     Q_INVOKABLE void openServer(const QString& serverId);
     Q_INVOKABLE void showHome();
+    // The friends overview of the home workspace, on the incoming requests
+    // or on the friends.
+    void showFriendsOverview(bool requests);
     // The user's own profile (the dock's avatar).
     Q_INVOKABLE void openOwnProfile();
     Q_INVOKABLE void openChannel(const QString& channelId);
@@ -211,6 +214,8 @@ signals:
     void inboxTextsChanged();
     void layoutChanged();
     void userChanged();
+    // The home workspace is to show its friends overview.
+    void friendsOverviewRequested(bool requests);
 
 private:
     QCoro::Task<std::optional<QList<Server>>> loadServers();

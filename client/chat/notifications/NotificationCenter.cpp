@@ -74,7 +74,12 @@ void NotificationCenter::openEntry(const QString& notificationId) {
     const core::NotificationEntry* entry = m_store.find(notificationId);
     if (entry == nullptr)
         return;
-    NotificationPlace place{entry->id, entry->conversationId, entry->serverId, entry->channelId,
+    NotificationPlace place{entry->id,
+                            entry->friendshipId,
+                            entry->kind == core::NotificationKind::FriendRequest,
+                            entry->conversationId,
+                            entry->serverId,
+                            entry->channelId,
                             entry->messageId};
     close();
     m_navigator.openFromCenter(std::move(place));

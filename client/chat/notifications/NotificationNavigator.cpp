@@ -51,6 +51,8 @@ QCoro::Task<> NotificationNavigator::openFromCenter(NotificationPlace place) {
         co_await showConversation(*place.conversationId);
         co_return;
     }
+    if (showFriends(place))
+        co_return;
     if (!place.serverId || !m_services.servers.server(*place.serverId))
         co_return;
     const QString serverId = *place.serverId;
@@ -81,6 +83,8 @@ QCoro::Task<> NotificationNavigator::openTarget(NotificationPlace place) {
             m_services.conversations.selectConversation(conversationId);
         co_return;
     }
+    if (showFriends(place))
+        co_return;
     if (!place.serverId)
         co_return;
     try {
@@ -135,6 +139,14 @@ QCoro::Task<bool> NotificationNavigator::showConversation(QString conversationId
                           << error.what();
     }
     co_return false;
+}
+
+bool NotificationNavigator::showFriends(const NotificationPlace& place) {
+    // A server or channel wins: a friendship's notification names neither.
+    if (!place.friendshipId || place.serverId)
+        return false;
+    m_services.workspace.showFriendsOverview(place.friendRequest);
+    return true;
 }
 
 void NotificationNavigator::dropPendingJump() {

@@ -27,6 +27,9 @@ class Workspace;
 // message.
 struct NotificationPlace {
     QString notificationId;
+    // About a friendship: a request, or its acceptance.
+    std::optional<QString> friendshipId;
+    bool friendRequest = false;
     std::optional<QString> conversationId;
     std::optional<QString> serverId;
     std::optional<QString> channelId;
@@ -65,6 +68,10 @@ public:
 private:
     QCoro::Task<bool> showConversation(QString conversationId);
     QCoro::Task<> openTargetInServer(NotificationPlace place);
+    // A friendship's notification shows the friends overview: the requests
+    // for a request, else the friends. False when the place is no
+    // friendship's.
+    bool showFriends(const NotificationPlace& place);
     void dropPendingJump();
 
     Services m_services;

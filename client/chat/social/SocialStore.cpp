@@ -111,6 +111,13 @@ const core::FriendEntry* SocialStore::friendEntry(const QString& userId) const {
     return nullptr;
 }
 
+bool SocialStore::isIncomingRequest(const QString& friendshipId) const {
+    return std::any_of(m_overview.incomingRequests.cbegin(), m_overview.incomingRequests.cend(),
+                       [&friendshipId](const core::FriendRequest& request) {
+                           return request.friendshipId == friendshipId;
+                       });
+}
+
 bool SocialStore::hasBlocked(const QString& userId) const {
     return std::any_of(m_overview.blockedUsers.cbegin(), m_overview.blockedUsers.cend(),
                        [&userId](const core::BlockedUserEntry& b) { return b.userId == userId; });

@@ -101,6 +101,8 @@ public:
     int friendCount() const { return static_cast<int>(m_overview.friends.size()); }
     int onlineFriendCount() const;
     int incomingCount() const { return static_cast<int>(m_overview.incomingRequests.size()); }
+    // A request to the user that is still open.
+    bool isIncomingRequest(const QString& friendshipId) const;
     int outgoingCount() const { return static_cast<int>(m_overview.outgoingRequests.size()); }
     int blockedCount() const { return static_cast<int>(m_overview.blockedUsers.size()); }
 

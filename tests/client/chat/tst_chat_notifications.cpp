@@ -449,6 +449,10 @@ private Q_SLOTS:
             snapshot.notifications << entry(QStringLiteral("n%1:-%1").arg(at));
         snapshot.notifications[5].serverId = QStringLiteral("gone");
         snapshot.notifications[5].channelId = QStringLiteral("c1");
+        snapshot.notifications[6].kind = core::NotificationKind::FriendRequest;
+        snapshot.notifications[6].friendshipId = QStringLiteral("f1");
+        snapshot.notifications[7].kind = core::NotificationKind::FriendAccepted;
+        snapshot.notifications[7].friendshipId = QStringLiteral("f2");
         snapshot.unreadCount = 120;
         store.applyCenterSnapshot(snapshot);
         QCOMPARE(center.launcherBadge(), QStringLiteral("99+"));
@@ -467,6 +471,17 @@ private Q_SLOTS:
         QVERIFY(store.find(QStringLiteral("n5"))->isRead);
         QCOMPARE(store.unreadCount(), 119);
         QCOMPARE(workspace->activeServerId(), QString());
+
+        // A friendship's entry shows the friends overview: a request among the
+        // requests, an acceptance among the friends.
+        QSignalSpy overview(workspace.get(), &chat::Workspace::friendsOverviewRequested);
+        center.openEntry(QStringLiteral("n6"));
+        center.openEntry(QStringLiteral("n7"));
+        QCOMPARE(overview.size(), 2);
+        QCOMPARE(overview[0][0].toBool(), true);
+        QCOMPARE(overview[1][0].toBool(), false);
+        QCOMPARE(workspace->region(), chat::Workspace::Region::Friends);
+        QCOMPARE(store.unreadCount(), 117);
 
         center.markAllRead();
         QCOMPARE(store.unreadCount(), 0);
