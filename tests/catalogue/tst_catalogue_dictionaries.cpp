@@ -17,9 +17,10 @@ using parlevo::assets::AssetTable;
 
 namespace {
 
-// The shared catalogue's 1356 texts and the 4 this client adds for its
-// timeline controls.
-constexpr int kCatalogueSize = 1360;
+// The shared catalogue's 1356 texts, the 4 this client adds for its
+// timeline controls and the 3 for refusals the service gives messages
+// (a gone attachment, the pin and reaction limits).
+constexpr int kCatalogueSize = 1363;
 
 struct Dictionary {
     QStringList keys; // in file order, which a JSON object does not keep
@@ -199,7 +200,8 @@ private slots:
             {"channelSidebar", 68},
             {"voice", 63},
             {"signalr", 3},
-            {"errors", 76},
+            // With the 3 refusals the service gives messages.
+            {"errors", 79},
         };
         int total = 0;
         for (const auto& [family, size] : families) {

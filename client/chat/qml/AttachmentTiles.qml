@@ -90,13 +90,13 @@ Item {
                                 height: tiles.thumbnailHeight
                                 clip: true
 
-                                Text {
+                                Icon {
                                     anchors.centerIn: parent
                                     visible: picture.status !== Image.Ready
-                                    textFormat: Text.PlainText
-                                    text: "🖼"
+                                    width: Theme.fontTitle
+                                    height: width
+                                    name: "image"
                                     color: Theme.textSecondary
-                                    font.pixelSize: Theme.fontTitle
                                 }
                                 Image {
                                     id: picture
@@ -142,15 +142,15 @@ Item {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: name.text + ", " + size.text
 
-                        Text {
+                        Icon {
                             id: icon
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
                             anchors.leftMargin: Theme.spacing * 3
-                            textFormat: Text.PlainText
-                            text: "📄"
+                            width: Theme.fontTitle
+                            height: width
+                            name: "file"
                             color: Theme.textSecondary
-                            font.pixelSize: Theme.fontTitle
                         }
                         Column {
                             anchors.left: icon.right

@@ -167,7 +167,14 @@ Rectangle {
                 implicitWidth: Theme.controlHeight
                 implicitHeight: Theme.controlHeight
                 highlighted: view.chat.pins.open
-                text: "📌"
+                text: ""
+                Icon {
+                    anchors.centerIn: parent
+                    width: Theme.fontBody
+                    height: width
+                    name: "pin"
+                    color: Theme.textPrimary
+                }
                 Accessible.name: I18n.t("chat.pins.title")
                 Accessible.checkable: true
                 Accessible.checked: view.chat.pins.open
@@ -638,12 +645,22 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                Row {
                     visible: row.pinned
-                    textFormat: Text.PlainText
-                    text: "📌 " + I18n.t("chat.pinnedBadge")
-                    color: Theme.warning
-                    font.pixelSize: Theme.fontCaption
+                    spacing: Theme.spacing
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.fontCaption
+                        height: width
+                        name: "pin"
+                        color: Theme.warning
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: I18n.t("chat.pinnedBadge")
+                        color: Theme.warning
+                        font.pixelSize: Theme.fontCaption
+                    }
                 }
                 Item {
                     visible: !row.editing

@@ -73,6 +73,9 @@ Rectangle {
             checkable: false
             Accessible.role: Accessible.Button
             Accessible.name: I18n.t("social.friendsCenter.title")
+            // Space presses a button; Enter does too, as on every row here.
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: column.overviewRequested()
             Item {
                 anchors.fill: parent
@@ -161,6 +164,8 @@ Rectangle {
             visible: column.store.hasDraftContact && column.store.selectedConversationId === ""
             Accessible.role: Accessible.ListItem
             Accessible.name: I18n.t("social.inbox.newDirectMessage") + ": " + (draftEntry.contact.name ?? "")
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: column.conversationChosen()
             Item {
                 anchors.fill: parent

@@ -54,13 +54,13 @@ AbstractButton {
             color: Theme.surfaceSunken
             clip: true
 
-            Text {
+            Icon {
                 anchors.centerIn: parent
                 visible: image.status !== Image.Ready
-                textFormat: Text.PlainText
-                text: "🔗"
+                width: Theme.fontTitle
+                height: width
+                name: "link"
                 color: Theme.textSecondary
-                font.pixelSize: Theme.fontTitle
             }
             Image {
                 id: image

@@ -41,6 +41,8 @@ Rectangle {
         anchors.rightMargin: Theme.spacing * 2
         Accessible.role: Accessible.Button
         Accessible.name: entry.name
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         onClicked: entry.profileRequested()
         background: Rectangle {
             color: "transparent"

@@ -17,6 +17,8 @@ AbstractButton {
     implicitHeight: Theme.controlHeight
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: button.presence.statusLabel
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     onClicked: menu.open()
 
     background: Rectangle {

@@ -62,13 +62,13 @@ Flow {
                 color: Theme.surfaceSunken
                 clip: true
 
-                Text {
+                Icon {
                     anchors.centerIn: parent
                     visible: picture.status !== Image.Ready
-                    textFormat: Text.PlainText
-                    text: chip.isImage ? "🖼" : "📄"
+                    width: Theme.fontBody
+                    height: width
+                    name: chip.isImage ? "image" : "file"
                     color: Theme.textSecondary
-                    font.pixelSize: Theme.fontBody
                 }
                 Image {
                     id: picture
