@@ -711,6 +711,10 @@ void ChannelChat::refreshContentLook() {
     m_timeline->setEditedMark(m_services.localizer.translate(QStringLiteral("chat.edited")));
     m_timeline->setLanguage(QLocale(core::localeTag(m_services.localizer.currentLocale())));
     m_timeline->setMentionLabels(m_channelId ? std::optional(mentionLabels()) : std::nullopt);
+    // The panels' excerpts read mentions the same way.
+    const MentionLabels labels = m_channelId ? mentionLabels() : MentionLabels();
+    m_pins->setMentionLabels(labels);
+    m_search->setMentionLabels(labels);
     // The reply bar shows the same labels.
     emit replyTargetChanged();
 }

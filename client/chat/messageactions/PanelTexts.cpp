@@ -8,8 +8,8 @@
 namespace parlevo::chat {
 
 QString messageExcerpt(const core::Message& message, qsizetype limit,
-                       const core::Localizer& localizer) {
-    const QString content = message.content.trimmed();
+                       const core::Localizer& localizer, const MentionLabels& labels) {
+    const QString content = plainContent(message.content, labels).trimmed();
     if (!content.isEmpty())
         return content.size() > limit ? content.left(limit - 3) + QStringLiteral("...") : content;
     if (!message.attachments.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/chat/composer/MentionText.h"
 #include "client/core/records/MessageRecords.h"
 
 #include <QList>
@@ -18,10 +19,10 @@ namespace parlevo::chat {
 inline constexpr qsizetype kPinExcerptLimit = 160;
 inline constexpr qsizetype kSearchExcerptLimit = 180;
 
-// The content trimmed and cut at `limit`; else the attachment count text;
-// else the content-unavailable text.
+// The content trimmed, its mentions as "@" and their labels, and cut at
+// `limit`; else the attachment count text; else the content-unavailable text.
 QString messageExcerpt(const core::Message& message, qsizetype limit,
-                       const core::Localizer& localizer);
+                       const core::Localizer& localizer, const MentionLabels& labels);
 
 // When a panel entry happened: two-digit day, short month, hours and
 // minutes in the interface language; the just-now text without a time.

@@ -31,6 +31,14 @@ PinsPanel::PinsPanel(Endpoints endpoints, Services services, QObject* parent)
     });
 }
 
+void PinsPanel::setMentionLabels(MentionLabels labels) {
+    if (labels == m_mentionLabels)
+        return;
+    m_mentionLabels = std::move(labels);
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {ExcerptRole});
+}
+
 int PinsPanel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -58,7 +66,7 @@ QVariant PinsPanel::data(const QModelIndex& index, int role) const {
                 : (message.createdAt.isEmpty() ? std::nullopt : std::optional(message.createdAt)),
             m_services.localizer);
     case ExcerptRole:
-        return messageExcerpt(message, kPinExcerptLimit, m_services.localizer);
+        return messageExcerpt(message, kPinExcerptLimit, m_services.localizer, m_mentionLabels);
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/chat/composer/MentionText.h"
 #include "client/core/records/MessageRecords.h"
 
 #include <QAbstractListModel>
@@ -101,6 +102,10 @@ public:
     // False when refused (no right, not loaded, already running) or failed.
     QCoro::Task<bool> setPinned(QString messageId, bool pinned);
 
+    // How mentions read in the excerpts: the open server's members and
+    // roles.
+    void setMentionLabels(MentionLabels labels);
+
 signals:
     void openChanged();
     void stateChanged();
@@ -113,6 +118,7 @@ private:
 
     Endpoints m_endpoints;
     Services m_services;
+    MentionLabels m_mentionLabels;
     std::optional<QString> m_channelId;
     bool m_open = false;
     bool m_canPin = false;

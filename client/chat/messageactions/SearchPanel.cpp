@@ -31,6 +31,15 @@ SearchPanel::SearchPanel(Services services, QObject* parent)
     });
 }
 
+void SearchPanel::setMentionLabels(MentionLabels labels) {
+    if (labels == m_mentionLabels)
+        return;
+    m_mentionLabels = std::move(labels);
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1),
+                         {ExcerptRole, ExcerptMarkupRole, MatchesRole});
+}
+
 int SearchPanel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -43,8 +52,9 @@ QHash<int, QByteArray> SearchPanel::roleNames() const {
 
 QString SearchPanel::excerptOf(const core::SearchResult& result) const {
     if (result.excerpt && !result.excerpt->trimmed().isEmpty())
-        return *result.excerpt;
-    return messageExcerpt(result.message, kSearchExcerptLimit, m_services.localizer);
+        return plainContent(*result.excerpt, m_mentionLabels);
+    return messageExcerpt(result.message, kSearchExcerptLimit, m_services.localizer,
+                          m_mentionLabels);
 }
 
 QVariant SearchPanel::data(const QModelIndex& index, int role) const {

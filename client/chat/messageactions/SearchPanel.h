@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/chat/composer/MentionText.h"
 #include "client/core/records/MessageRecords.h"
 
 #include <QAbstractListModel>
@@ -106,6 +107,10 @@ public:
     // Clears the query and the filter.
     Q_INVOKABLE void close();
 
+    // How mentions read in the excerpts: the open server's members and
+    // roles.
+    void setMentionLabels(MentionLabels labels);
+
 signals:
     void queryChanged();
     void stateChanged();
@@ -118,6 +123,7 @@ private:
     QString excerptOf(const core::SearchResult& result) const;
 
     Services m_services;
+    MentionLabels m_mentionLabels;
     std::optional<QString> m_channelId;
     QString m_serverId;
     QString m_query;

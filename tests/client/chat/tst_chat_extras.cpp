@@ -726,14 +726,17 @@ private slots:
                              {"a2", "y.png", "u", 1, "image/png", true}};
         core::Message nothing = message("p4", "u2", "");
         nothing.createdAt.clear();
+        core::Message mentioning =
+            message("p5", "u2", "ping <@0123456789abcdef0123456789abcdef0123>");
         chat::PinsPanel::Endpoints endpoints;
         endpoints.pins = [&](QString) {
             std::optional<core::ApiError> failure;
             if (fails)
                 failure = core::ApiError::network();
-            return later(nullptr, failure, QList{long160, long161, files, nothing});
+            return later(nullptr, failure, QList{long160, long161, files, nothing, mentioning});
         };
         chat::PinsPanel pins(endpoints, {store, texts.toasts, texts.localizer});
+        pins.setMentionLabels(chat::MentionLabels({}, {}, "someone", "a role"));
         attachTester(&pins);
         pins.setChannel(QStringLiteral("c1"));
         pins.toggle();
@@ -742,8 +745,10 @@ private slots:
         fails = false;
         QCoro::waitFor(pins.load());
         QCOMPARE(pins.error(), QString());
-        QCOMPARE(pins.count(), 4);
+        QCOMPARE(pins.count(), 5);
         QCOMPARE(role(pins, 0, chat::PinsPanel::ExcerptRole), QString(160, u'x'));
+        // Mentions read as the timeline shows them, never as tokens.
+        QCOMPARE(role(pins, 4, chat::PinsPanel::ExcerptRole), "ping @someone");
         QCOMPARE(role(pins, 1, chat::PinsPanel::ExcerptRole), QString(157, u'y') + "...");
         QCOMPARE(role(pins, 2, chat::PinsPanel::ExcerptRole),
                  texts.t("chat.attachmentCount", {{"count", 2}}));
