@@ -173,7 +173,8 @@ Rectangle {
                     width: Theme.fontBody
                     height: width
                     name: "pin"
-                    color: Theme.textPrimary
+                    // On the button's own face: light, or the accent when open.
+                    color: pinsToggle.highlighted ? Theme.textOnAccent : Theme.surfaceSunken
                 }
                 Accessible.name: I18n.t("chat.pins.title")
                 Accessible.checkable: true
@@ -375,6 +376,23 @@ Rectangle {
         onContentHeightChanged: {
             if (heldRow >= 0)
                 holdCheck.restart();
+            // A row at the end grew (a first reaction, a late preview, an
+            // image): the reader who was at the end stays there. Decided
+            // after the turn, since a scroll lays out new rows (and changes
+            // the height) before it tells the new position; growth while an
+            // older page comes in belongs to the anchor instead.
+            else
+                growCheck.restart();
+        }
+        Timer {
+            id: growCheck
+            interval: 0
+            onTriggered: {
+                // While a move to the end waits, it waits for this growth too.
+                if (messages.followEnd && messages.heldRow < 0
+                        && messages.anchorId === "" && !view.chat.loadingOlder)
+                    messages.stickToEnd();
+            }
         }
         onOriginYChanged: {
             if (heldRow >= 0)

@@ -269,6 +269,31 @@ private slots:
         QTRY_VERIFY(lastText->mapToItem(list, QPointF(0, lastText->height())).y() <=
                     list->height());
     }
+
+    // The newest row growing in place (here an edit to many lines) keeps
+    // the reader at the end.
+    void aGrowingLastRowStaysInView() {
+        QVERIFY(QCoro::waitFor(chat().sendMessage("short", "short", {})));
+        QString messageId;
+        QTRY_VERIFY([&] {
+            const QModelIndex last = chat().timeline()->index(chat().timeline()->count() - 1);
+            messageId = last.data(chat::TimelineModel::MessageIdRole).toString();
+            return last.data(chat::TimelineModel::ContentRole).toString() == u"short";
+        }());
+        QQuickItem* list = item("messageList");
+        QQuickItem* shown = item("messageText:" + messageId);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->mapToItem(list, QPointF(0, shown->height())).y() <= list->height());
+        const qreal before = shown->height();
+
+        QStringList lines;
+        for (int line = 1; line <= 12; ++line)
+            lines << QStringLiteral("line %1").arg(line);
+        QVERIFY(QCoro::waitFor(chat().edit(messageId, lines.join(u'\n'))));
+        QTRY_VERIFY(shown->height() > before * 4);
+        QTRY_VERIFY(!list->property("settling").toBool() &&
+                    shown->mapToItem(list, QPointF(0, shown->height())).y() <= list->height());
+    }
 };
 
 QTEST_MAIN(TestChatViewUi)
