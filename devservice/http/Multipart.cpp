@@ -68,13 +68,14 @@ QByteArray parameter(const Parameters& p, const QByteArray& name, bool* found = 
     return {};
 }
 
-std::optional<FormPart> parsePart(const QByteArray& block) {
+// A view: a part may be a whole 25 MiB file, copied once, into its data.
+std::optional<FormPart> parsePart(QByteArrayView block) {
     const qsizetype split = block.indexOf("\r\n\r\n");
     if (split < 0 || split > maxPartHeaders)
         return std::nullopt;
     FormPart part;
     bool disposed = false;
-    for (const QByteArray& line : block.left(split).split('\n')) {
+    for (const QByteArray& line : block.first(split).toByteArray().split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -101,7 +102,7 @@ std::optional<FormPart> parsePart(const QByteArray& block) {
     }
     if (!disposed)
         return std::nullopt;
-    part.data = block.mid(split + 4);
+    part.data = block.sliced(split + 4).toByteArray();
     return part;
 }
 
@@ -133,7 +134,7 @@ std::optional<QList<FormPart>> parseMultipartForm(const QByteArray& contentType,
         const qsizetype end = body.indexOf(next, at);
         if (end < 0 || parts.size() >= maxParts)
             return std::nullopt;
-        auto part = parsePart(body.mid(at, end - at));
+        auto part = parsePart(QByteArrayView(body).sliced(at, end - at));
         if (!part)
             return std::nullopt;
         parts.append(std::move(*part));

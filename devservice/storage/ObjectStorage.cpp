@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace devservice {
 
 namespace {
@@ -100,11 +102,23 @@ bool ObjectStorage::write(const QString& key, const QByteArray& bytes) {
         return false;
     QFile::setPermissions(m_directory,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside its place and renamed into it, so that a reader never
+    // sees half a file. Unlike QSaveFile this does not wait for the disk
+    // (a sync of 25 MiB halves the upload rate); the development service's
+    // objects need not survive a power cut.
+    const QString partial = path + QStringLiteral(".part");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(bytes) == bytes.size() && file.commit();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(partial).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> ObjectStorage::read(const QString& key) const {
