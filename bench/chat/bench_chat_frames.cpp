@@ -23,6 +23,7 @@
 #include "FrameTicker.h"
 #include "client/chat/Workspace.h"
 #include "client/chat/chatview/ChannelChat.h"
+#include "client/chat/timeline/MessageStore.h"
 #include "client/chat/timeline/TimelineModel.h"
 #include "tests/client/chat/ChatSession.h"
 #include "tests/client/chat/QuickScene.h"
@@ -74,6 +75,8 @@ constexpr double kWheelPxPerMs = 2.88;
 constexpr double kWheelMs = 10000;
 // Dragging the scroll bar from the end to the start.
 constexpr double kDragMs = 5000;
+// Messages given reactions for the last phase.
+constexpr int kReacted = 1000;
 // The list has settled when it stood still this long.
 constexpr int kQuietMs = 500;
 
@@ -340,6 +343,38 @@ int main(int argc, char** argv) {
     std::printf("  dragging the scroll bar from the end to the start of %d rows in %.0f s\n", rows,
                 kDragMs / 1000);
     printFrames(QStringLiteral("frames"), drag, ticker.dropped(), 16.7);
+
+    // The newest 1,000 messages with reactions on each (two groups, one of
+    // them the reader's), as a lively channel has them: the reaction trays
+    // are made as the rows come into view.
+    {
+        chat::MessageStore& store = session->client->chat->messages();
+        const int count = store.count(channelId);
+        const int first = std::max(0, count - kReacted);
+        for (int at = first; at < count; ++at) {
+            core::MessageReaction thumbs;
+            thumbs.key = QStringLiteral("👍");
+            thumbs.unicodeEmoji = thumbs.key;
+            thumbs.count = 3 + at % 5;
+            thumbs.reactedByCurrentUser = at % 2 == 0;
+            core::MessageReaction party;
+            party.key = QStringLiteral("🎉");
+            party.unicodeEmoji = party.key;
+            party.count = 1 + at % 3;
+            store.setReactions(channelId, store.at(channelId, at).id, {thumbs, party});
+        }
+        const qreal bottom = list.property("originY").toReal() +
+                             list.property("contentHeight").toReal() - list.height();
+        list.setProperty("contentY", bottom);
+        const std::vector<double> reacted = scroll(kWheelMs, [&](double atMs) {
+            const qreal top = list.property("originY").toReal();
+            list.setProperty("contentY", std::max(top, bottom - kWheelPxPerMs * atMs));
+        });
+        std::printf("  scrolling up from the end through %d messages that each carry reactions, "
+                    "at %.0f px/s for %.0f s (target: p95 under 16.7 ms)\n",
+                    count - first, kWheelPxPerMs * 1000, kWheelMs / 1000);
+        printFrames(QStringLiteral("frames"), reacted, ticker.dropped(), 16.7);
+    }
 
     scene.reset();
     return 0;
