@@ -21,13 +21,93 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 using namespace parlevo;
 
 namespace {
+
+// A storage form that only takes the bytes in and answers 204, on a thread
+// of its own: the host's own pace, apart from the development service's
+// handling of the body.
+class SinkServer : public QThread {
+public:
+    quint16 port() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_port != 0; });
+        return m_port;
+    }
+    ~SinkServer() override {
+        quit();
+        wait();
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto* state = new std::pair<QByteArray, qint64>({}, -1);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, state] {
+                    QByteArray& head = state->first;
+                    qint64& remaining = state->second;
+                    QByteArray chunk = socket->readAll();
+                    if (remaining < 0) {
+                        head += chunk;
+                        const qsizetype end = head.indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        const qsizetype at = head.toLower().indexOf("content-length:");
+                        const qint64 length =
+                            at < 0 ? 0
+                                   : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15)
+                                         .trimmed()
+                                         .toLongLong();
+                        remaining = length - (head.size() - end - 4);
+                        head.clear();
+                    } else {
+                        remaining -= chunk.size();
+                    }
+                    if (remaining <= 0) {
+                        socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+                        remaining = -1;
+                    }
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, state] {
+                    delete state;
+                    socket->deleteLater();
+                });
+            }
+        });
+        {
+            std::lock_guard lock(m_mutex);
+            m_port = server.serverPort();
+        }
+        m_ready.notify_all();
+        exec();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    quint16 m_port = 0;
+};
+
+// The sink's "session": where to post, nothing to sign.
+QCoro::Task<core::AttachmentUploadSession> sinkSessionFor(QString url) {
+    core::AttachmentUploadSession session;
+    session.uploadUrl = std::move(url);
+    session.objectKey = QStringLiteral("sink");
+    co_return session;
+}
 
 constexpr qint64 kFileSize = 25 * 1024 * 1024;
 constexpr int kRuns = 10;
@@ -125,6 +205,22 @@ int main(int argc, char** argv) {
         else
             rates.push_back(static_cast<double>(kFileSize) / 1e6 / run.seconds);
     }
+    // The same posts to the sink: what the host itself manages.
+    SinkServer sink;
+    sink.start();
+    const QString sinkUrl = QStringLiteral("http://127.0.0.1:%1/form").arg(sink.port());
+    const chat::UploadSessionOpener sinkSession = [sinkUrl](core::UploadSessionRequest) {
+        return sinkSessionFor(sinkUrl);
+    };
+    std::vector<double> sinkRates;
+    for (int at = 0; at < kRuns / 2; ++at) {
+        const Run run = uploadOnce(sinkSession, chat::storageFormPost(&bridge), bytes, false);
+        if (!run.ok)
+            return 1;
+        sinkRates.push_back(static_cast<double>(kFileSize) / 1e6 / run.seconds);
+    }
+    std::printf("  the host alone, to a form that only takes the bytes in: median %.0f MB/s\n",
+                bench::median(sinkRates));
     std::printf("  throughput: median %.0f MB/s, slowest %.0f MB/s of %zu runs (target >= 200)\n",
                 bench::median(rates), *std::min_element(rates.begin(), rates.end()), rates.size());
     std::printf("  UI thread: longest gap between 1 ms ticks %.1f ms, median of runs %.1f ms "
