@@ -18,6 +18,7 @@
 #include "client/core/session/SessionStore.h"
 #include "client/core/session/StoredSession.h"
 #include "tests/client/core/DevServiceProcess.h"
+#include "tests/client/desktop/FakeDesktopHost.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -45,9 +46,11 @@ struct Person {
     QString id;
 
     explicit Person(const QUrl& origin,
-                    const std::optional<test::DevServiceProcess::Account>& account = {}) {
+                    const std::optional<test::DevServiceProcess::Account>& account = {},
+                    desktop::DesktopHost* host = nullptr) {
         core::AppContext::Options options;
         options.serviceOrigin = origin;
+        options.desktopHost = host;
         options.settingsPath = folder.filePath(QStringLiteral("settings.json"));
         options.credentials = std::make_unique<core::FileCredentialStore>(
             folder.filePath(QStringLiteral("session.json")));
@@ -262,6 +265,36 @@ private slots:
         garbage.write(R"({"presencePreference":"away"})");
         garbage.close();
         QCOMPARE(chat::PresencePreferenceStore(path).preference(), PresenceStatus::Online);
+    }
+
+    // The tray shows the session and the presence choice, and its entries
+    // act on them: a presence picked there is the user's choice, told to
+    // the service; its sign-out signs out.
+    void theTrayFollowsAndActs() {
+        FakeDesktopHost host;
+        const auto account = service.signUp("trayuser");
+        Person person(service.origin(), account, &host);
+        const auto lastSync = [&host] {
+            for (auto it = host.invocations.crbegin(); it != host.invocations.crend(); ++it)
+                if (it->first == u"sync_tray_menu_state")
+                    return it->second;
+            return QJsonObject();
+        };
+        const auto synced = [](bool signedIn, const char* presence) {
+            return QJsonObject{{"isAuthenticated", signedIn}, {"presencePreference", presence}};
+        };
+        QCOMPARE(lastSync(), synced(true, "online"));
+
+        emit host.trayActionReceived({{"kind", "setPresence"}, {"presence", "dnd"}});
+        QCOMPARE(lastSync(), synced(true, "dnd"));
+        QTRY_VERIFY(!person.chat->presence().isSaving());
+        QCOMPARE(person.chat->presencePreference().preference(), PresenceStatus::Dnd);
+        // The service took it: no failure was told.
+        QVERIFY(person.context->toasts().toasts().isEmpty());
+
+        emit host.trayActionReceived({{"kind", "logout"}, {"presence", QJsonValue()}});
+        QTRY_VERIFY(!person.context->session().isAuthenticated());
+        QTRY_COMPARE(lastSync(), synced(false, "online"));
     }
 
     // A presence or profile change is one row's change (and a move when the
