@@ -12,6 +12,8 @@
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
 #include "host/RestrictedNetworkAccess.h"
+#include "host/Tray.h"
+#include "host/TrayCommand.h"
 #include "host/platform/linux/FileSaveDialog.h"
 #include "host/platform/linux/ProcessUrlOpener.h"
 #include "host/platform/linux/SingleInstance.h"
@@ -74,10 +76,8 @@ void HostApplication::createClient(const AppConfig& config) {
 
 void HostApplication::installCommands() {
     m_nativeCommands->registerWith(m_router);
-    m_router.add(QStringLiteral("sync_tray_menu_state"),
-                 {{QStringLiteral("isAuthenticated"), ArgumentType::Boolean},
-                  {QStringLiteral("presencePreference"), ArgumentType::String}},
-                 notAvailableYet());
+    registerTrayCommand(m_router,
+                        [this]() -> TrayMenu* { return m_tray ? &m_tray->menu() : nullptr; });
     m_router.add(QStringLiteral("check_for_app_update"), {}, notAvailableYet());
     m_router.add(QStringLiteral("install_app_update"), {}, notAvailableYet());
 }
@@ -152,6 +152,12 @@ std::optional<int> HostApplication::start() {
     m_window = std::make_unique<MainWindow>(*m_engine, m_context->config.productName,
                                             m_context->config.entryDocument);
     m_desktop->attachWindow(&m_window->view());
+
+    // The tray is the way back to a hidden window, so it is up before the
+    // window may start hidden.
+    m_tray = std::make_unique<Tray>(QGuiApplication::windowIcon(), m_context->config.productName);
+    QObject::connect(&m_tray->menu(), &TrayMenu::actionChosen, m_desktop.get(),
+                     &desktop::DesktopHost::trayActionReceived);
     m_window->present(hidden);
     m_root->start();
     return std::nullopt;

@@ -32,12 +32,13 @@ class NativeCommands;
 class RestrictedNetworkAccessFactory;
 class SaveDialog;
 class SingleInstance;
+class Tray;
 class UrlOpener;
 
 // The host's start-up: configuration, the single-instance check (a later
 // launch hands its links to the running one and ends), command router,
-// desktop host, application context, QML engine and main window, in that
-// order. Needs a QApplication.
+// desktop host, application context, QML engine, main window and tray, in
+// that order. Needs a QApplication.
 class HostApplication {
 public:
     explicit HostApplication(QStringList arguments);
@@ -55,6 +56,8 @@ public:
     HostDesktop* desktop() { return m_desktop.get(); }
     SingleInstance* singleInstance() { return m_singleInstance.get(); }
     const HostContext* context() const { return m_context ? &*m_context : nullptr; }
+    // Exists once start() succeeded, until the host ends.
+    Tray* tray() { return m_tray.get(); }
     // The client shown in the window; exists once start() succeeded.
     core::AppContext* client() { return m_client.get(); }
     core::ApplicationRoot* root() { return m_root.get(); }
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<RestrictedNetworkAccessFactory> m_networkFactory;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Tray> m_tray;
 };
 
 // Picks Qt Quick's software renderer on machines without a GPU render node.
