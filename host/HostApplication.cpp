@@ -8,6 +8,7 @@
 #include "client/core/session/FileCredentialStore.h"
 #include "host/DeepLinkArguments.h"
 #include "host/HostDesktop.h"
+#include "host/HostLog.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
@@ -154,11 +155,17 @@ std::optional<int> HostApplication::start() {
     m_desktop->attachWindow(&m_window->view());
 
     // The tray is the way back to a hidden window, so it is up before the
-    // window may start hidden.
+    // window may start hidden; without a tray host the window never hides.
     m_tray = std::make_unique<Tray>(QGuiApplication::windowIcon(), m_context->config.productName);
     QObject::connect(&m_tray->menu(), &TrayMenu::actionChosen, m_desktop.get(),
                      &desktop::DesktopHost::trayActionReceived);
-    m_window->present(hidden);
+    const bool trayShown = Tray::isHostAvailable();
+    if (!trayShown) {
+        qCWarning(lcHost, "no system tray is available: closing the window quits the application "
+                          "and --hidden is ignored");
+    }
+    m_window->setCanComeBack(&Tray::isHostAvailable);
+    m_window->present(hidden && trayShown);
     m_root->start();
     return std::nullopt;
 }

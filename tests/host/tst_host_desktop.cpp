@@ -126,9 +126,8 @@ private slots:
         QCOMPARE(desktop.isWindowMinimized(), false);
         QCOMPARE(desktop.isWindowVisible(), true);
 
-        desktop.closeWindow(); // hidden, not gone
+        view.hide(); // closing is the tray's (tst_host_tray)
         QCOMPARE(desktop.isWindowVisible(), false);
-        QCOMPARE(findWindow(kMainWindowLabel), &view);
         desktop.showWindow();
         QCOMPARE(desktop.isWindowVisible(), true);
 

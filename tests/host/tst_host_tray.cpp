@@ -390,6 +390,28 @@ private slots:
         QVERIFY(!view.isVisible());
         QCOMPARE(findWindow(kMainWindowLabel), &view); // hidden, not gone
     }
+
+    // Without a tray host nothing could bring a hidden window back. Whether
+    // there is one is asked at each close: a tray host may come later.
+    void withoutATrayTheWindowNeverHides() {
+        m_host.reset();
+        QVERIFY(m_watcherBus.unregisterService(kWatcherService));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "no system tray is available: closing the window quits the "
+                             "application and --hidden is ignored");
+        m_host = std::make_unique<HostApplication>(QStringList{"parlevo", "--hidden"});
+        QCOMPARE(m_host->start(), std::nullopt);
+        QQuickView& view = m_host->mainWindow()->view();
+        QVERIFY(view.isVisible());
+
+        QVERIFY(m_watcherBus.registerService(kWatcherService));
+        m_host->desktop()->closeWindow();
+        QVERIFY(!view.isVisible());
+        view.show();
+
+        QVERIFY(m_watcherBus.unregisterService(kWatcherService));
+        QCOMPARE(exitStatusAfter([this] { m_host->desktop()->closeWindow(); }), 0);
+    }
 };
 
 QTEST_MAIN(TestTray)
