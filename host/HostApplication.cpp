@@ -4,6 +4,7 @@
 #include "client/app/shell/StartupParameters.h"
 #include "client/chat/ChatContext.h"
 #include "client/core/AppContext.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/session/CredentialStore.h"
 #include "client/core/session/FileCredentialStore.h"
 #include "host/DeepLinkArguments.h"
@@ -16,10 +17,12 @@
 #include "host/Tray.h"
 #include "host/TrayCommand.h"
 #include "host/platform/linux/FileSaveDialog.h"
+#include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/ProcessUrlOpener.h"
 #include "host/platform/linux/SingleInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
@@ -75,6 +78,15 @@ void HostApplication::createClient(const AppConfig& config) {
     m_root->registerForQml();
 }
 
+void HostApplication::registerNotifications(const AppConfig& config) {
+    auto notifier =
+        std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), config.productName);
+    // A desktop without a notification service is told in the log at start,
+    // not at the first message; the answer is not waited for.
+    core::fireAndForget(notifier->isAvailable(), lcHost, "notification service check");
+    m_notifier = std::move(notifier);
+}
+
 void HostApplication::installCommands() {
     m_nativeCommands->registerWith(m_router);
     registerTrayCommand(m_router,
@@ -117,8 +129,13 @@ std::optional<int> HostApplication::start() {
         break;
     }
 
+    // The platform's facilities after the deep links: notifications, global
+    // shortcuts (none of the host's own: the client registers push-to-talk
+    // itself), then the updater among the commands.
+    registerNotifications(config);
     installCommands();
-    m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls, m_nativeCommands.get());
+    m_desktop = std::make_unique<HostDesktop>(
+        m_router, launchUrls, HostFacilities{m_nativeCommands.get(), m_notifier.get()});
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
                      [desktop = m_desktop.get(),
                       hiddenArgument = config.startHiddenArgument](QStringList links) {

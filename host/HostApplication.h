@@ -29,6 +29,7 @@ inline constexpr char kCredentialsFileVariable[] = "PARLEVO_CREDENTIALS_FILE";
 class HostDesktop;
 class MainWindow;
 class NativeCommands;
+class Notifier;
 class RestrictedNetworkAccessFactory;
 class SaveDialog;
 class SingleInstance;
@@ -36,9 +37,9 @@ class Tray;
 class UrlOpener;
 
 // The host's start-up: configuration, the single-instance check (a later
-// launch hands its links to the running one and ends), command router,
-// desktop host, application context, QML engine, main window and tray, in
-// that order. Needs a QApplication.
+// launch hands its links to the running one and ends), notifications,
+// command router, desktop host, application context, QML engine, main window
+// and tray, in that order. Needs a QApplication.
 class HostApplication {
 public:
     explicit HostApplication(QStringList arguments);
@@ -63,6 +64,7 @@ public:
     core::ApplicationRoot* root() { return m_root.get(); }
 
 private:
+    void registerNotifications(const AppConfig& config);
     void installCommands();
     void createClient(const AppConfig& config);
 
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<NativeCommands> m_nativeCommands;
+    std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<HostDesktop> m_desktop;
     std::optional<HostContext> m_context;
     std::unique_ptr<core::AppContext> m_client;
