@@ -20,6 +20,7 @@
 #include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/ProcessUrlOpener.h"
 #include "host/platform/linux/SingleInstance.h"
+#include "host/platform/linux/XdgAutostart.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -131,11 +132,15 @@ std::optional<int> HostApplication::start() {
 
     // The platform's facilities after the deep links: notifications, global
     // shortcuts (none of the host's own: the client registers push-to-talk
-    // itself), then the updater among the commands.
+    // itself), start at login, then the updater among the commands.
     registerNotifications(config);
+    m_autostart = std::make_unique<XdgAutostart>(
+        XdgAutostart::defaultEntryPath(), config.productName,
+        QStringList{QCoreApplication::applicationFilePath(), config.startHiddenArgument});
     installCommands();
     m_desktop = std::make_unique<HostDesktop>(
-        m_router, launchUrls, HostFacilities{m_nativeCommands.get(), m_notifier.get()});
+        m_router, launchUrls,
+        HostFacilities{m_nativeCommands.get(), m_notifier.get(), m_autostart.get()});
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
                      [desktop = m_desktop.get(),
                       hiddenArgument = config.startHiddenArgument](QStringList links) {

@@ -26,6 +26,7 @@ namespace parlevo::host {
 // which would otherwise share the installed one's keychain entry).
 inline constexpr char kCredentialsFileVariable[] = "PARLEVO_CREDENTIALS_FILE";
 
+class Autostart;
 class HostDesktop;
 class MainWindow;
 class NativeCommands;
@@ -37,9 +38,9 @@ class Tray;
 class UrlOpener;
 
 // The host's start-up: configuration, the single-instance check (a later
-// launch hands its links to the running one and ends), notifications,
-// command router, desktop host, application context, QML engine, main window
-// and tray, in that order. Needs a QApplication.
+// launch hands its links to the running one and ends), notifications, start
+// at login, command router, desktop host, application context, QML engine,
+// main window and tray, in that order. Needs a QApplication.
 class HostApplication {
 public:
     explicit HostApplication(QStringList arguments);
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<NativeCommands> m_nativeCommands;
     std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<HostDesktop> m_desktop;
     std::optional<HostContext> m_context;
     std::unique_ptr<core::AppContext> m_client;

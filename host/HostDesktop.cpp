@@ -3,9 +3,16 @@
 #include "host/CommandRouter.h"
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
+#include "host/platform/Autostart.h"
 #include "host/platform/Notifier.h"
 
 namespace parlevo::host {
+
+namespace {
+
+const QString kAutostartUnavailable = QStringLiteral("Autostart is not available.");
+
+} // namespace
 
 HostDesktop::HostDesktop(CommandRouter& router, QStringList launchUrls, HostFacilities facilities,
                          QObject* parent)
@@ -107,6 +114,23 @@ QCoro::Task<bool> HostDesktop::showNotification(desktop::SystemNotification noti
         co_return false;
     }
     co_return co_await m_facilities.notifier->show(std::move(notification));
+}
+
+QCoro::Task<bool> HostDesktop::isAutostartEnabled() {
+    if (m_facilities.autostart == nullptr) {
+        throw desktop::HostCommandError(kAutostartUnavailable);
+    }
+    co_return m_facilities.autostart->isEnabled();
+}
+
+QCoro::Task<> HostDesktop::setAutostartEnabled(bool enabled) {
+    if (m_facilities.autostart == nullptr) {
+        throw desktop::HostCommandError(kAutostartUnavailable);
+    }
+    if (const std::optional<QString> failure = m_facilities.autostart->setEnabled(enabled)) {
+        throw desktop::HostCommandError(*failure);
+    }
+    co_return;
 }
 
 void HostDesktop::minimizeWindow() {

@@ -8,15 +8,18 @@
 
 namespace parlevo::host {
 
+class Autostart;
 class CommandRouter;
 class NativeCommands;
 class Notifier;
 
 // The platform's parts of the desktop host. Each may be missing: uploads then
-// go through the router's command and notifications are denied.
+// go through the router's command, notifications are denied and start at
+// login fails.
 struct HostFacilities {
     NativeCommands* native = nullptr;
     Notifier* notifier = nullptr;
+    Autostart* autostart = nullptr;
 };
 
 // The desktop host as the client sees it: the command router, the main
@@ -47,6 +50,9 @@ public:
     QCoro::Task<desktop::NotificationPermission> requestNotificationPermission() override;
     QCoro::Task<bool> registerNotificationActions() override;
     QCoro::Task<bool> showNotification(desktop::SystemNotification notification) override;
+
+    QCoro::Task<bool> isAutostartEnabled() override;
+    QCoro::Task<> setAutostartEnabled(bool enabled) override;
 
     void minimizeWindow() override;
     void unminimizeWindow() override;
