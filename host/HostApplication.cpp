@@ -4,19 +4,26 @@
 #include "client/app/shell/StartupParameters.h"
 #include "client/chat/ChatContext.h"
 #include "client/core/AppContext.h"
+#include "client/core/async/FireAndForget.h"
 #include "client/core/session/CredentialStore.h"
 #include "client/core/session/FileCredentialStore.h"
 #include "host/DeepLinkArguments.h"
 #include "host/HostDesktop.h"
+#include "host/HostLog.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
 #include "host/RestrictedNetworkAccess.h"
+#include "host/Tray.h"
+#include "host/TrayCommand.h"
 #include "host/platform/linux/FileSaveDialog.h"
+#include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/ProcessUrlOpener.h"
 #include "host/platform/linux/SingleInstance.h"
+#include "host/platform/linux/XdgAutostart.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
@@ -72,12 +79,19 @@ void HostApplication::createClient(const AppConfig& config) {
     m_root->registerForQml();
 }
 
+void HostApplication::registerNotifications(const AppConfig& config) {
+    auto notifier =
+        std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), config.productName);
+    // A desktop without a notification service is told in the log at start,
+    // not at the first message; the answer is not waited for.
+    core::fireAndForget(notifier->isAvailable(), lcHost, "notification service check");
+    m_notifier = std::move(notifier);
+}
+
 void HostApplication::installCommands() {
     m_nativeCommands->registerWith(m_router);
-    m_router.add(QStringLiteral("sync_tray_menu_state"),
-                 {{QStringLiteral("isAuthenticated"), ArgumentType::Boolean},
-                  {QStringLiteral("presencePreference"), ArgumentType::String}},
-                 notAvailableYet());
+    registerTrayCommand(m_router,
+                        [this]() -> TrayMenu* { return m_tray ? &m_tray->menu() : nullptr; });
     m_router.add(QStringLiteral("check_for_app_update"), {}, notAvailableYet());
     m_router.add(QStringLiteral("install_app_update"), {}, notAvailableYet());
 }
@@ -116,8 +130,17 @@ std::optional<int> HostApplication::start() {
         break;
     }
 
+    // The platform's facilities after the deep links: notifications, global
+    // shortcuts (none of the host's own: the client registers push-to-talk
+    // itself), start at login, then the updater among the commands.
+    registerNotifications(config);
+    m_autostart = std::make_unique<XdgAutostart>(
+        XdgAutostart::defaultEntryPath(), config.productName,
+        QStringList{QCoreApplication::applicationFilePath(), config.startHiddenArgument});
     installCommands();
-    m_desktop = std::make_unique<HostDesktop>(m_router, launchUrls, m_nativeCommands.get());
+    m_desktop = std::make_unique<HostDesktop>(
+        m_router, launchUrls,
+        HostFacilities{m_nativeCommands.get(), m_notifier.get(), m_autostart.get()});
     QObject::connect(m_singleInstance.get(), &SingleInstance::handOffReceived, m_desktop.get(),
                      [desktop = m_desktop.get(),
                       hiddenArgument = config.startHiddenArgument](QStringList links) {
@@ -152,7 +175,19 @@ std::optional<int> HostApplication::start() {
     m_window = std::make_unique<MainWindow>(*m_engine, m_context->config.productName,
                                             m_context->config.entryDocument);
     m_desktop->attachWindow(&m_window->view());
-    m_window->present(hidden);
+
+    // The tray is the way back to a hidden window, so it is up before the
+    // window may start hidden; without a tray host the window never hides.
+    m_tray = std::make_unique<Tray>(QGuiApplication::windowIcon(), m_context->config.productName);
+    QObject::connect(&m_tray->menu(), &TrayMenu::actionChosen, m_desktop.get(),
+                     &desktop::DesktopHost::trayActionReceived);
+    const bool trayShown = Tray::isHostAvailable();
+    if (!trayShown) {
+        qCWarning(lcHost, "no system tray is available: closing the window quits the application "
+                          "and --hidden is ignored");
+    }
+    m_window->setCanComeBack(&Tray::isHostAvailable);
+    m_window->present(hidden && trayShown);
     m_root->start();
     return std::nullopt;
 }

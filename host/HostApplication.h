@@ -26,18 +26,21 @@ namespace parlevo::host {
 // which would otherwise share the installed one's keychain entry).
 inline constexpr char kCredentialsFileVariable[] = "PARLEVO_CREDENTIALS_FILE";
 
+class Autostart;
 class HostDesktop;
 class MainWindow;
 class NativeCommands;
+class Notifier;
 class RestrictedNetworkAccessFactory;
 class SaveDialog;
 class SingleInstance;
+class Tray;
 class UrlOpener;
 
 // The host's start-up: configuration, the single-instance check (a later
-// launch hands its links to the running one and ends), command router,
-// desktop host, application context, QML engine and main window, in that
-// order. Needs a QApplication.
+// launch hands its links to the running one and ends), notifications, start
+// at login, command router, desktop host, application context, QML engine,
+// main window and tray, in that order. Needs a QApplication.
 class HostApplication {
 public:
     explicit HostApplication(QStringList arguments);
@@ -55,11 +58,14 @@ public:
     HostDesktop* desktop() { return m_desktop.get(); }
     SingleInstance* singleInstance() { return m_singleInstance.get(); }
     const HostContext* context() const { return m_context ? &*m_context : nullptr; }
+    // Exists once start() succeeded, until the host ends.
+    Tray* tray() { return m_tray.get(); }
     // The client shown in the window; exists once start() succeeded.
     core::AppContext* client() { return m_client.get(); }
     core::ApplicationRoot* root() { return m_root.get(); }
 
 private:
+    void registerNotifications(const AppConfig& config);
     void installCommands();
     void createClient(const AppConfig& config);
 
@@ -69,6 +75,8 @@ private:
     std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<NativeCommands> m_nativeCommands;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<HostDesktop> m_desktop;
     std::optional<HostContext> m_context;
     std::unique_ptr<core::AppContext> m_client;
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<RestrictedNetworkAccessFactory> m_networkFactory;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Tray> m_tray;
 };
 
 // Picks Qt Quick's software renderer on machines without a GPU render node.

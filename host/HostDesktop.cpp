@@ -3,15 +3,30 @@
 #include "host/CommandRouter.h"
 #include "host/MainWindow.h"
 #include "host/NativeCommands.h"
+#include "host/platform/Autostart.h"
+#include "host/platform/Notifier.h"
 
 namespace parlevo::host {
 
-HostDesktop::HostDesktop(CommandRouter& router, QStringList launchUrls, NativeCommands* native,
+namespace {
+
+const QString kAutostartUnavailable = QStringLiteral("Autostart is not available.");
+
+} // namespace
+
+HostDesktop::HostDesktop(CommandRouter& router, QStringList launchUrls, HostFacilities facilities,
                          QObject* parent)
     : desktop::DesktopHost(parent)
     , m_router(router)
-    , m_native(native)
-    , m_launchUrls(std::move(launchUrls)) {}
+    , m_facilities(facilities)
+    , m_launchUrls(std::move(launchUrls)) {
+    if (m_facilities.notifier != nullptr) {
+        connect(m_facilities.notifier, &Notifier::openRequested, this,
+                [this](const QJsonObject& data) {
+                    emit notificationActionPerformed(desktop::kOpenNotificationActionId, data);
+                });
+    }
+}
 
 void HostDesktop::attachWindow(QWindow* window) {
     if (m_window) {
@@ -52,7 +67,7 @@ QCoro::Task<QJsonValue> HostDesktop::invoke(QString command, QJsonObject argumen
 QCoro::Task<> HostDesktop::uploadPresignedPost(QString url, QMap<QString, QString> fields,
                                                QString fileName, QByteArray bytes,
                                                UploadProgress progress) {
-    if (m_native == nullptr) {
+    if (m_facilities.native == nullptr) {
         QCoro::Task<> command =
             DesktopHost::uploadPresignedPost(std::move(url), std::move(fields), std::move(fileName),
                                              std::move(bytes), std::move(progress));
@@ -63,13 +78,59 @@ QCoro::Task<> HostDesktop::uploadPresignedPost(QString url, QMap<QString, QStrin
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         formFields.append({it.key(), it.value()});
     }
-    QCoro::Task<CommandOutcome> upload =
-        m_native->uploadPresignedPost(std::move(url), std::move(formFields), std::move(fileName),
-                                      std::move(bytes), std::move(progress));
+    QCoro::Task<CommandOutcome> upload = m_facilities.native->uploadPresignedPost(
+        std::move(url), std::move(formFields), std::move(fileName), std::move(bytes),
+        std::move(progress));
     const CommandOutcome outcome = co_await std::move(upload);
     if (!outcome.ok()) {
         throw desktop::HostCommandError(outcome.message());
     }
+}
+
+QCoro::Task<desktop::NotificationPermission> HostDesktop::notificationPermission() {
+    // Nothing to grant on this desktop: a notification service shows them,
+    // or there is none.
+    if (m_facilities.notifier == nullptr) {
+        co_return desktop::NotificationPermission::Denied;
+    }
+    const bool available = co_await m_facilities.notifier->isAvailable();
+    co_return available ? desktop::NotificationPermission::Granted
+                        : desktop::NotificationPermission::Denied;
+}
+
+QCoro::Task<desktop::NotificationPermission> HostDesktop::requestNotificationPermission() {
+    return notificationPermission();
+}
+
+QCoro::Task<bool> HostDesktop::registerNotificationActions() {
+    if (m_facilities.notifier == nullptr) {
+        co_return false;
+    }
+    co_return co_await m_facilities.notifier->canOfferActions();
+}
+
+QCoro::Task<bool> HostDesktop::showNotification(desktop::SystemNotification notification) {
+    if (m_facilities.notifier == nullptr) {
+        co_return false;
+    }
+    co_return co_await m_facilities.notifier->show(std::move(notification));
+}
+
+QCoro::Task<bool> HostDesktop::isAutostartEnabled() {
+    if (m_facilities.autostart == nullptr) {
+        throw desktop::HostCommandError(kAutostartUnavailable);
+    }
+    co_return m_facilities.autostart->isEnabled();
+}
+
+QCoro::Task<> HostDesktop::setAutostartEnabled(bool enabled) {
+    if (m_facilities.autostart == nullptr) {
+        throw desktop::HostCommandError(kAutostartUnavailable);
+    }
+    if (const std::optional<QString> failure = m_facilities.autostart->setEnabled(enabled)) {
+        throw desktop::HostCommandError(*failure);
+    }
+    co_return;
 }
 
 void HostDesktop::minimizeWindow() {

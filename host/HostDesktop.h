@@ -8,20 +8,29 @@
 
 namespace parlevo::host {
 
+class Autostart;
 class CommandRouter;
 class NativeCommands;
+class Notifier;
 
-// The desktop host as the client sees it: the command router and the main
-// window. It exists before the window does (the client's context is built
-// first); until a window is attached, window calls do nothing and states
-// read as unknown.
+// The platform's parts of the desktop host. Each may be missing: uploads then
+// go through the router's command, notifications are denied and start at
+// login fails.
+struct HostFacilities {
+    NativeCommands* native = nullptr;
+    Notifier* notifier = nullptr;
+    Autostart* autostart = nullptr;
+};
+
+// The desktop host as the client sees it: the command router, the main
+// window and the platform's facilities. It exists before the window does
+// (the client's context is built first); until a window is attached, window
+// calls do nothing and states read as unknown.
 class HostDesktop : public desktop::DesktopHost {
     Q_OBJECT
 
 public:
-    // Uploads go straight to `native` when given, else through the router's
-    // command.
-    HostDesktop(CommandRouter& router, QStringList launchUrls, NativeCommands* native = nullptr,
+    HostDesktop(CommandRouter& router, QStringList launchUrls, HostFacilities facilities = {},
                 QObject* parent = nullptr);
 
     void attachWindow(QWindow* window);
@@ -36,6 +45,14 @@ public:
     QStringList launchUrls() const override { return m_launchUrls; }
     QCoro::Task<> uploadPresignedPost(QString url, QMap<QString, QString> fields, QString fileName,
                                       QByteArray bytes, UploadProgress progress) override;
+
+    QCoro::Task<desktop::NotificationPermission> notificationPermission() override;
+    QCoro::Task<desktop::NotificationPermission> requestNotificationPermission() override;
+    QCoro::Task<bool> registerNotificationActions() override;
+    QCoro::Task<bool> showNotification(desktop::SystemNotification notification) override;
+
+    QCoro::Task<bool> isAutostartEnabled() override;
+    QCoro::Task<> setAutostartEnabled(bool enabled) override;
 
     void minimizeWindow() override;
     void unminimizeWindow() override;
@@ -53,7 +70,7 @@ public:
 
 private:
     CommandRouter& m_router;
-    NativeCommands* m_native;
+    HostFacilities m_facilities;
     QStringList m_launchUrls;
     QPointer<QWindow> m_window;
 };

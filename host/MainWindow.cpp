@@ -3,6 +3,7 @@
 #include "host/SecretInputAccessible.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -38,6 +39,12 @@ void MainWindow::present(bool startHidden) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::Close) {
+        if (m_canComeBack && !m_canComeBack()) {
+            // A hidden window nothing can show again would leave the user a
+            // process they cannot reach or end.
+            QCoreApplication::exit(0);
+            return false;
+        }
         // Closing only hides: the client keeps its connection and voice room.
         event->ignore();
         m_view->hide();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QQmlEngine;
 class QQuickView;
 class QWindow;
@@ -16,7 +18,8 @@ inline constexpr QSize kMainWindowInitialSize{1280, 800};
 inline constexpr QSize kMainWindowMinimumSize{900, 600};
 
 // The single frameless main window showing the client's root page. A close
-// request hides it and the process lives on.
+// request hides it and the process lives on, as long as something can bring
+// the window back; otherwise the close ends the application.
 class MainWindow : public QObject {
     Q_OBJECT
 public:
@@ -28,11 +31,18 @@ public:
     // Visible and focused, unless the arguments ask to start hidden.
     void present(bool startHidden);
 
+    // Asked at each close request: whether a hidden window could be brought
+    // back. Without an answer, it always could.
+    void setCanComeBack(std::function<bool()> canComeBack) {
+        m_canComeBack = std::move(canComeBack);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QQuickView* m_view;
+    std::function<bool()> m_canComeBack;
 };
 
 // Finds the window with the given label among the application's windows.

@@ -396,7 +396,7 @@ private slots:
         QFETCH(bool, direct);
         CommandRouter router;
         commands->registerWith(router);
-        HostDesktop desktop(router, {}, direct ? commands.get() : nullptr);
+        HostDesktop desktop(router, {}, {.native = direct ? commands.get() : nullptr});
         QByteArray bytes(300 * 1024, 'x');
         bytes[0] = '\xff';
         QList<QPair<qint64, qint64>> progress;

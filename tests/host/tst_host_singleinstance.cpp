@@ -206,10 +206,10 @@ private slots:
         QFETCH(bool, shown);
         const QString socket = socketPath();
         qputenv(kInstanceNameVariable, socket.toUtf8());
-        HostApplication first({"parlevo", "--hidden"});
+        HostApplication first({"parlevo"});
         QCOMPARE(first.start(), std::nullopt);
         QQuickView& view = first.mainWindow()->view();
-        QVERIFY(!view.isVisible());
+        view.hide(); // as in the tray
         QSignalSpy received(first.desktop(), &parlevo::desktop::DesktopHost::deepLinksReceived);
 
         QCOMPARE(launch(socket, arguments), 0);

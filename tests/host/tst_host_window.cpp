@@ -36,14 +36,11 @@ private slots:
         QTest::newRow("with value") << QStringList{"parlevo", "--hidden=1"} << false;
         QTest::newRow("padded") << QStringList{"parlevo", " --hidden"} << false;
     }
+    // What the window then does depends on the tray (tst_host_tray).
     void hiddenArgument() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, hidden);
         QCOMPARE(startsHidden(arguments, "--hidden"), hidden);
-
-        HostApplication host(arguments);
-        QCOMPARE(host.start(), std::nullopt);
-        QCOMPARE(host.mainWindow()->view().isVisible(), !hidden);
     }
 
     void opensTheFramelessMainWindow() {
@@ -61,15 +58,17 @@ private slots:
         QVERIFY(view.rootObject() != nullptr);
     }
 
-    void closingHidesAndShowBringsItBack() {
+    // Closing hides the window only where a tray can bring it back
+    // (tst_host_tray).
+    void showBringsItBack() {
         HostApplication host({"parlevo"});
         QCOMPARE(host.start(), std::nullopt);
         QQuickView& view = host.mainWindow()->view();
         QVERIFY(view.isVisible());
 
-        QVERIFY(!view.close()); // the close is cancelled
-        QVERIFY(!view.isVisible());
-        QCOMPARE(findWindow("main"), &view); // the window lives on, hidden
+        view.hide();
+        showMainWindow();
+        QVERIFY(view.isVisible());
 
         view.showMinimized();
         showMainWindow();
