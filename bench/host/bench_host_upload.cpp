@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     host::FileSaveDialog dialog;
     host::NativeCommands native(opener, dialog);
     host::CommandRouter router;
-    host::HostDesktop desktop(router, {}, &native);
+    host::HostDesktop desktop(router, {}, host::HostFacilities{&native, nullptr, nullptr});
     desktop::DesktopBridge bridge(&desktop);
     core::MessageApi& messages = ada->client->context->api().messageApi;
     const chat::UploadSessionOpener openSession = [&messages,

@@ -8,6 +8,8 @@
 #include "client/core/session/SessionStore.h"
 #include "client/desktop/DesktopBridge.h"
 
+#include <QTimer>
+
 namespace parlevo::chat {
 
 DesktopTrayLink::DesktopTrayLink(Services services, QObject* parent)
@@ -19,13 +21,24 @@ DesktopTrayLink::DesktopTrayLink(Services services, QObject* parent)
             &DesktopTrayLink::sync);
     connect(&services.preference, &PresencePreferenceStore::preferenceChanged, this,
             &DesktopTrayLink::sync);
+    // Signed out, the menu offers neither; a choice that arrives then was
+    // made before the menu caught up, and the next sync puts its mark back.
     core::LogoutSequence& logout = services.logout;
-    connect(&services.desktop, &desktop::DesktopBridge::trayLogoutRequested, this, [&logout] {
-        core::fireAndForget(logout.logout(), lcChat, "[app] signing out from the tray");
-    });
-    connect(&services.desktop, &desktop::DesktopBridge::trayPresenceChosen, &services.presence,
-            &OwnPresence::choose);
-    sync();
+    core::SessionStore& session = services.session;
+    connect(&services.desktop, &desktop::DesktopBridge::trayLogoutRequested, this,
+            [&logout, &session] {
+                if (session.isAuthenticated())
+                    core::fireAndForget(logout.logout(), lcChat, "[app] signing out from the tray");
+            });
+    OwnPresence& presence = services.presence;
+    connect(&services.desktop, &desktop::DesktopBridge::trayPresenceChosen, this,
+            [&presence, &session](const QString& status) {
+                if (session.isAuthenticated())
+                    presence.choose(status);
+            });
+    // The host builds its tray after the client's context: the first state
+    // goes once the event loop runs.
+    QTimer::singleShot(0, this, &DesktopTrayLink::sync);
 }
 
 void DesktopTrayLink::sync() {

@@ -30,7 +30,8 @@ public:
         OwnPresence& presence;
     };
 
-    // Sends the state at once, then after every change of either.
+    // Sends the state as the event loop starts, then after every change of
+    // either.
     explicit DesktopTrayLink(Services services, QObject* parent = nullptr);
 
 private:

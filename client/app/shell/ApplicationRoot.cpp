@@ -64,8 +64,7 @@ QCoro::Task<> ApplicationRoot::start() {
     desktop::DesktopBridge& bridge = m_context.desktop();
     const bool inHost = bridge.isDesktopRuntime();
     // Notifications shown later can bring their place back from the start.
-    core::fireAndForget(bridge.notifications().start(), lcSession,
-                        "[notifications] bootstrap failed");
+    core::fireAndForget(bridge.notifications().start(), lcSession, "[notifications] bootstrap");
     if (inHost)
         connect(&bridge, &desktop::DesktopBridge::deepLinksReceived, this,
                 &ApplicationRoot::deliverDeepLinks);

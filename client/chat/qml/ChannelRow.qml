@@ -50,6 +50,7 @@ Column {
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: channel.name
+        Accessible.description: channel.tagBadge
         Accessible.onPressAction: channel.opened(channel.channelId)
         Keys.onReturnPressed: channel.opened(channel.channelId)
         Keys.onSpacePressed: channel.opened(channel.channelId)
@@ -104,8 +105,8 @@ Column {
             height: Theme.fontCaption + Theme.spacing * 2
             radius: height / 2
             color: Theme.danger
-            Accessible.role: Accessible.StaticText
-            Accessible.name: channel.tagBadge
+            // The row tells the count itself.
+            Accessible.ignored: true
             Text {
                 id: tagText
                 anchors.centerIn: parent
