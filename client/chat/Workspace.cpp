@@ -13,6 +13,7 @@
 #include "client/chat/notifications/NotificationNavigator.h"
 #include "client/chat/notifications/NotificationStore.h"
 #include "client/chat/roles/QuickOverrideEditor.h"
+#include "client/chat/servers/AddServerDialog.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/InviteMemberCache.h"
@@ -97,7 +98,11 @@ Workspace::Workspace(Services services, QObject* parent)
                                           *this}))
     , m_notificationCenter(
           std::make_unique<NotificationCenter>(services.notifications, *m_notificationNavigator,
-                                               services.api.notificationApi, services.localizer)) {
+                                               services.api.notificationApi, services.localizer))
+    , m_addServer(std::make_unique<AddServerDialog>(AddServerDialog::Services{
+          services.api, services.localizer, services.servers, [this](QString serverId) {
+              return openJoinedServer(std::move(serverId), std::nullopt);
+          }})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);

@@ -29,6 +29,7 @@ class ToastStore;
 
 namespace parlevo::chat {
 
+class AddServerDialog;
 class ChannelChat;
 class ChannelSidebar;
 class ConversationChat;
@@ -75,6 +76,7 @@ class Workspace : public QObject {
     Q_MOC_INCLUDE("client/chat/conversations/ConversationStore.h")
     Q_MOC_INCLUDE("client/chat/conversations/ConversationChat.h")
     Q_MOC_INCLUDE("client/chat/notifications/NotificationCenter.h")
+    Q_MOC_INCLUDE("client/chat/servers/AddServerDialog.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
@@ -92,6 +94,7 @@ class Workspace : public QObject {
     Q_PROPERTY(parlevo::chat::ConversationChat* conversation READ conversation CONSTANT)
     Q_PROPERTY(
         parlevo::chat::NotificationCenter* notificationCenter READ notificationCenter CONSTANT)
+    Q_PROPERTY(parlevo::chat::AddServerDialog* addServer READ addServer CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
@@ -169,6 +172,8 @@ public:
     // The conversation view of the friends workspace.
     ConversationChat* conversation() const { return m_conversation.get(); }
     NotificationCenter* notificationCenter() const { return m_notificationCenter.get(); }
+    // Creating a server or joining one by invite.
+    AddServerDialog* addServer() const { return m_addServer.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
     ChannelContent channelContent() const;
@@ -250,6 +255,7 @@ private:
     NotificationStore& m_notifications;
     std::unique_ptr<NotificationNavigator> m_notificationNavigator;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
+    std::unique_ptr<AddServerDialog> m_addServer;
     bool m_loading = true;
 };
 

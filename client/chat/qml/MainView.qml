@@ -89,6 +89,7 @@ Rectangle {
                     text: I18n.t("empty.addServer")
                     Accessible.name: text
                     Accessible.onPressAction: addServer.clicked()
+                    onClicked: view.workspace.addServer.show(AddServerDialog.Create)
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: addServer.text
@@ -351,6 +352,10 @@ Rectangle {
     }
     NotificationCenterDialog {
         center: view.workspace.notificationCenter
+    }
+
+    AddServerDialogView {
+        dialog: view.workspace.addServer
     }
 
     ProfileDialog {

@@ -145,4 +145,11 @@ Row {
             onActivated: rail.workspace.openServer(serverId)  // qmllint disable unqualified
         }
     }
+
+    RailButton {
+        objectName: "addServerButton"
+        label: I18n.t("createServer.modal.createTitle") + " / " + I18n.t("createServer.modal.joinTitle")
+        mark: "+"
+        onActivated: rail.workspace.addServer.show(AddServerDialog.Create)
+    }
 }

@@ -3,6 +3,7 @@
 #include "client/chat/conversations/ConversationStore.h"
 #include "client/chat/notifications/NotificationCenter.h"
 #include "client/chat/notifications/NotificationStore.h"
+#include "client/chat/servers/AddServerDialog.h"
 #include "client/chat/social/PeopleModel.h"
 #include "client/chat/social/SocialStore.h"
 #include "client/chat/timeline/TimelineModel.h"
@@ -220,6 +221,21 @@ private slots:
         QVERIFY(!m_scene.shown(QStringLiteral("notificationUnreadChip")));
         QVERIFY(click(QStringLiteral("notificationClose")));
         QTRY_VERIFY(!center.isOpen());
+    }
+    // The rail's "+" opens the add-server dialog on its create tab; Escape
+    // closes it.
+    void theAddServerDialogFromTheRail() {
+        QVERIFY(click(QStringLiteral("addServerButton")));
+        QTRY_VERIFY(home().addServer()->isOpen());
+        QVERIFY(m_scene.item(QStringLiteral("addServerField")));
+        QVERIFY(!m_scene.item(QStringLiteral("addServerSubmit"))->isEnabled());
+        type(QStringLiteral("Crew"));
+        QTRY_COMPARE(home().addServer()->name(), QStringLiteral("Crew"));
+        QVERIFY(m_scene.item(QStringLiteral("addServerSubmit"))->isEnabled());
+        if (const QString shot = qEnvironmentVariable("PARLEVO_SCREENSHOT_DIR"); !shot.isEmpty())
+            m_scene.window()->grabWindow().save(shot + QStringLiteral("/add-server.png"));
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!home().addServer()->isOpen());
     }
 };
 

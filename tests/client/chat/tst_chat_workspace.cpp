@@ -1,3 +1,4 @@
+#include "client/chat/servers/AddServerDialog.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/ReadStateStore.h"
@@ -45,6 +46,60 @@ private slots:
         QVERIFY(service.start());
         grace = service.signIn("grace");
         QVERIFY(!grace.accessToken.isEmpty());
+    }
+
+    void inviteCodes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a code") << "  AbC123 "
+                                << "AbC123";
+        QTest::newRow("a deep link with a query") << "parlevo://invite/AbC123?x=1"
+                                                  << "AbC123";
+        QTest::newRow("a web link in capitals") << "https://parlevo.app/tr/INVITE/xyz#top"
+                                                << "xyz";
+        QTest::newRow("a path after it") << "https://x.example/en/invite/q1/more"
+                                         << "q1";
+        QTest::newRow("nothing after it") << "parlevo://invite/"
+                                          << "parlevo://invite/";
+        QTest::newRow("blank") << "   "
+                               << "";
+    }
+    void inviteCodes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QCOMPARE(chat::normalizeInviteCode(typed), code);
+    }
+
+    // A server made from the dialog is listed, opened on its first text
+    // channel, and the dialog closes; a refused join keeps the dialog open
+    // with its inline error.
+    void theAddServerDialog() {
+        test::ChatClient ada(service.origin());
+        const auto account = service.signUp("maker");
+        ada.signIn(account.user, account.accessToken, account.refreshToken);
+        auto workspace = ada.workspace();
+        QCoro::waitFor(workspace->start());
+        chat::AddServerDialog& dialog = *workspace->addServer();
+        dialog.show();
+        QVERIFY(!dialog.canCreate());
+        dialog.setName(QString(120, u'n'));
+        QCOMPARE(dialog.name().size(), chat::AddServerDialog::kNameLimit);
+        dialog.setName("  Night Owls  ");
+        QVERIFY(QCoro::waitFor(dialog.create()));
+        QVERIFY(!dialog.isOpen());
+        const chat::ServerStore& servers = ada.chat->servers();
+        QTRY_COMPARE(workspace->activeServerName(), "Night Owls");
+        QTRY_VERIFY(servers.activeTextChannelId().has_value());
+        QCOMPARE(workspace->region(), chat::Workspace::Region::Server);
+
+        dialog.show(chat::AddServerDialog::Tab::Join);
+        dialog.setCode("parlevo://invite/no-such-code");
+        QVERIFY(!QCoro::waitFor(dialog.join()));
+        QVERIFY(dialog.isOpen());
+        QVERIFY(!dialog.error().isEmpty());
+        QVERIFY(!dialog.isBusy());
+        dialog.setTab(chat::AddServerDialog::Tab::Create);
+        QCOMPARE(dialog.error(), QString());
     }
 
     void startupOpensTheFirstServerLiveAndSurvivesAServiceRestart() {
