@@ -11,12 +11,15 @@
 #include "devservice/routes/ChannelRoutes.h"
 #include "devservice/routes/CommandRoutes.h"
 #include "devservice/routes/ConversationRoutes.h"
+#include "devservice/routes/EmojiRoutes.h"
 #include "devservice/routes/FriendRoutes.h"
+#include "devservice/routes/InviteRoutes.h"
 #include "devservice/routes/LinkPreviewRoutes.h"
 #include "devservice/routes/MessageActionRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
 #include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
+#include "devservice/routes/ServerMediaRoutes.h"
 #include "devservice/routes/ServerRoutes.h"
 #include "devservice/routes/StartupRoutes.h"
 #include "devservice/routes/UserRoutes.h"
@@ -90,6 +93,9 @@ bool DevService::start(QString* error) {
     registerFriendRoutes(m_router, *m_context);
     registerConversationRoutes(m_router, *m_context);
     registerAttachmentRoutes(m_router, *m_context);
+    registerServerMediaRoutes(m_router, *m_context);
+    registerInviteRoutes(m_router, *m_context);
+    registerEmojiRoutes(m_router, *m_context);
     registerMessageActionRoutes(m_router, *m_context);
     preview::PageFetch::Limits limits;
     limits.allowPrivate = m_options.allowPrivatePreviews;
@@ -110,6 +116,9 @@ bool DevService::start(QString* error) {
     }
     m_context->origin = origin().toString(QUrl::StripTrailingSlash);
     m_context->messages.setObjectUrlBase(m_context->origin + QStringLiteral("/storage/objects/"));
+    const QString media = m_context->origin + QStringLiteral("/storage/media/");
+    m_context->servers.setMediaUrlBase(media);
+    m_context->emojis.setMediaUrlBase(media);
     return true;
 }
 

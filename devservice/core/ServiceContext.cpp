@@ -21,6 +21,8 @@ ServiceContext::ServiceContext(const QString& databasePath, const QString& objec
     , readStates(db)
     , voice(db)
     , uploads(db)
+    , invites(db)
+    , emojis(db)
     , storage(objectsPath, secret)
     , access(db, servers, roles, channels, overrides)
     , jwt(std::move(secret), accessTokenSeconds)

@@ -11,7 +11,9 @@
 #include "devservice/store/ChannelStore.h"
 #include "devservice/store/CommandStore.h"
 #include "devservice/store/ConversationStore.h"
+#include "devservice/store/EmojiStore.h"
 #include "devservice/store/FriendStore.h"
+#include "devservice/store/InviteStore.h"
 #include "devservice/store/MessageStore.h"
 #include "devservice/store/NotificationStore.h"
 #include "devservice/store/OverrideStore.h"
@@ -46,6 +48,8 @@ struct ServiceContext {
     ReadStateStore readStates;
     VoiceStateStore voice;
     UploadStore uploads;
+    InviteStore invites;
+    EmojiStore emojis;
     ObjectStorage storage;
     AccessControl access;
     Presence presence;

@@ -306,6 +306,62 @@ const QList<QStringList>& steps() {
             "CREATE INDEX notifications_channel ON notifications(channel_id)",
             "CREATE INDEX notifications_conversation ON notifications(conversation_id)",
         },
+        {
+            // Uploads carry more than message files: each session names its
+            // purpose, and server media its server. A message takes its
+            // files by `message_id`; an icon, background or emoji takes its
+            // object by `claimed_at`. Nothing may take an object twice.
+            R"(CREATE TABLE uploads_by_purpose (
+                object_key TEXT PRIMARY KEY,
+                uploader_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                purpose TEXT NOT NULL,
+                server_id TEXT REFERENCES servers(id) ON DELETE CASCADE,
+                channel_id TEXT REFERENCES channels(id) ON DELETE CASCADE,
+                file_name TEXT NOT NULL,
+                content_type TEXT NOT NULL,
+                max_bytes INTEGER NOT NULL,
+                size_bytes INTEGER,
+                created_at TEXT NOT NULL,
+                expires_at TEXT NOT NULL,
+                stored_at TEXT,
+                message_id TEXT,
+                claimed_at TEXT))",
+            "INSERT INTO uploads_by_purpose (object_key, uploader_id, purpose, server_id, "
+            "channel_id, file_name, content_type, max_bytes, size_bytes, created_at, expires_at, "
+            "stored_at, message_id) SELECT u.object_key, u.uploader_id, 'attachment', c.server_id, "
+            "u.channel_id, u.file_name, u.content_type, u.max_bytes, u.size_bytes, u.created_at, "
+            "u.expires_at, u.stored_at, u.message_id FROM uploads u "
+            "LEFT JOIN channels c ON c.id = u.channel_id",
+            "DROP TABLE uploads",
+            "ALTER TABLE uploads_by_purpose RENAME TO uploads",
+            "CREATE INDEX uploads_uploader ON uploads(uploader_id, created_at)",
+            // The stored objects a server shows; their addresses are made
+            // from the keys when read, so they follow the service's origin.
+            "ALTER TABLE servers ADD COLUMN icon_object_key TEXT",
+            "ALTER TABLE servers ADD COLUMN background_object_key TEXT",
+            // `expires_at` null: permanent; `max_uses` null: no limit.
+            R"(CREATE TABLE invites (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                code TEXT NOT NULL UNIQUE,
+                creator_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+                expires_at TEXT,
+                max_uses INTEGER,
+                use_count INTEGER NOT NULL DEFAULT 0,
+                created_at TEXT NOT NULL))",
+            "CREATE INDEX invites_server ON invites(server_id, created_at)",
+            // Names are unique in a server whatever their letter case, so
+            // that :Wave: and :wave: never name two pictures.
+            R"(CREATE TABLE custom_emojis (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                name TEXT NOT NULL COLLATE NOCASE,
+                object_key TEXT NOT NULL UNIQUE,
+                is_animated INTEGER NOT NULL,
+                creator_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+                created_at TEXT NOT NULL,
+                UNIQUE (server_id, name)))",
+        },
     };
     return all;
 }

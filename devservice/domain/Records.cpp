@@ -30,6 +30,33 @@ QJsonObject ServerRecord::toJson(const QStringList& currentUserPermissions) cons
             {"currentUserPermissions", QJsonArray::fromStringList(currentUserPermissions)}};
 }
 
+bool InviteRecord::expiredAt(const QString& nowIsoTime) const {
+    // Both are written by isoTime(), whose fixed UTC form sorts as it reads.
+    return !expiresAt.isEmpty() && expiresAt <= nowIsoTime;
+}
+
+QJsonObject InviteRecord::toJson() const {
+    return {{"id", id},
+            {"serverId", serverId},
+            {"code", code},
+            {"expiresAt", nullable(expiresAt)},
+            {"maxUses", maxUses ? QJsonValue(*maxUses) : QJsonValue(QJsonValue::Null)},
+            {"useCount", useCount},
+            {"creatorId", nullable(creatorId)},
+            {"creatorDisplayName", nullable(creatorDisplayName)},
+            {"createdAt", createdAt}};
+}
+
+QJsonObject EmojiRecord::toJson(bool external) const {
+    return {{"id", id},
+            {"serverId", serverId},
+            {"name", name},
+            {"imageUrl", imageUrl},
+            {"isAnimated", isAnimated},
+            {"isExternal", external},
+            {"sourceServerName", external ? QJsonValue(serverName) : QJsonValue(QJsonValue::Null)}};
+}
+
 QJsonObject CategoryRecord::toJson() const {
     return {{"id", id}, {"serverId", serverId}, {"name", name}, {"position", position}};
 }

@@ -20,10 +20,34 @@ struct UserRecord {
     QJsonObject toJson() const;
 };
 
+// `iconUrl` and `backgroundUrl` are the addresses of the stored objects
+// whose keys are kept beside them (none when empty).
 struct ServerRecord {
     QString id, name, ownerId, iconUrl, backgroundUrl, createdAt;
     int memberCount = 0;
+    QString iconObjectKey, backgroundObjectKey;
     QJsonObject toJson(const QStringList& currentUserPermissions) const;
+};
+
+// An invite to a server: permanent without `expiresAt`, good for any number
+// of joins without `maxUses`.
+struct InviteRecord {
+    QString id, serverId, code, creatorId, creatorDisplayName, expiresAt, createdAt;
+    std::optional<int> maxUses;
+    int useCount = 0;
+    bool expiredAt(const QString& nowIsoTime) const;
+    bool usedUp() const { return maxUses && useCount >= *maxUses; }
+    QJsonObject toJson() const;
+};
+
+// A custom emoji of a server; `imageUrl` is the public address of its
+// stored picture.
+struct EmojiRecord {
+    QString id, serverId, serverName, name, objectKey, imageUrl, createdAt;
+    bool isAnimated = false;
+    // `external`: shown to someone outside the emoji's own server's
+    // catalogue, who sees where it comes from.
+    QJsonObject toJson(bool external = false) const;
 };
 
 struct CategoryRecord {

@@ -7,7 +7,7 @@
 namespace devservice {
 
 ServerRecord createServer(ServiceContext& ctx, const QString& ownerId, const QString& name) {
-    ServerRecord server{newId(), name, ownerId, {}, {}, nowIso(), 1};
+    ServerRecord server{newId(), name, ownerId, {}, {}, nowIso(), 1, {}, {}};
     ctx.servers.create(server);
     ctx.servers.addMember(server.id, ownerId);
     RoleRecord everyone;

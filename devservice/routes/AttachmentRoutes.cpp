@@ -7,8 +7,8 @@
 #include "devservice/http/Multipart.h"
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
+#include "devservice/routes/UploadSessions.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -33,15 +33,6 @@ constexpr qsizetype maxFieldBytes = 8 * 1024;
 
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
-}
-
-// A media type as "type/subtype" in lower case, parameters dropped; empty
-// when it is not one.
-QString mediaType(const QString& raw) {
-    static const QRegularExpression shape(
-        QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,62}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
-    const QString type = raw.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return shape.match(type).hasMatch() ? type : QString();
 }
 
 // "attachment" with the name twice: plain ASCII for old readers, and the
@@ -75,7 +66,7 @@ ApiResponse uploadSession(ServiceContext& ctx, const ApiRequest& request) {
     const QString fileName = timeline::checkedFileName(body.string("fileName"));
     const QString given = body.optionalString("contentType").value_or(QString()).trimmed();
     const QString contentType =
-        given.isEmpty() ? QStringLiteral("application/octet-stream") : mediaType(given);
+        given.isEmpty() ? QStringLiteral("application/octet-stream") : uploads::mediaType(given);
     if (contentType.isEmpty())
         uploadInvalid();
     const QJsonValue sizeValue = body.object().value("size");
@@ -86,36 +77,15 @@ ApiResponse uploadSession(ServiceContext& ctx, const ApiRequest& request) {
         badRequest(QStringLiteral("messages.attachment_limit_exceeded"),
                    QStringLiteral("A file may be at most 25 MB."),
                    QJsonObject{{"maxBytes", ObjectStorage::maxObjectBytes}});
-    const auto size = qint64(number);
-    const QDateTime current = QDateTime::currentDateTimeUtc();
-    if (ctx.uploads.openedSince(request.userId, isoTime(current.addSecs(-600))) >=
-        attachments::sessionsPerTenMinutes)
-        throw ServiceError(429, QStringLiteral("messages.attachment_rate_limited"),
-                           QStringLiteral("You are uploading files too quickly."));
-
     UploadRecord upload;
-    upload.objectKey = newId();
     upload.uploaderId = request.userId;
+    upload.serverId = channel.serverId;
     upload.channelId = channel.id;
     upload.fileName = fileName;
     upload.contentType = contentType;
-    upload.maxBytes = size;
-    upload.createdAt = now;
-    upload.expiresAt = isoTime(current.addSecs(attachments::sessionSeconds));
-    ctx.uploads.create(upload);
-
-    const ObjectStorage::Policy policy{upload.objectKey, request.userId, size, contentType,
-                                       current.toSecsSinceEpoch() + attachments::sessionSeconds};
-    const QString encoded = ctx.storage.encodePolicy(policy);
-    return ApiResponse::json(QJsonObject{
-        {"uploadUrl", ctx.origin + QStringLiteral("/storage/upload")},
-        {"fields", QJsonObject{{"key", upload.objectKey},
-                               {"policy", encoded},
-                               {"signature", ctx.storage.signPolicy(encoded)},
-                               {"Content-Type", contentType}}},
-        {"objectKey", upload.objectKey},
-        {"publicUrl", ctx.origin + QStringLiteral("/storage/objects/") + upload.objectKey},
-        {"expiresAt", upload.expiresAt}});
+    upload.maxBytes = qint64(number);
+    return ApiResponse::json(
+        uploads::open(ctx, upload, QStringLiteral("messages.attachment_rate_limited")));
 }
 
 ApiResponse accessUrl(ServiceContext& ctx, const ApiRequest& request) {
@@ -180,8 +150,8 @@ ApiResponse storeUpload(ServiceContext& ctx, const ApiRequest& request) {
     const QString fieldType = fields.value(QStringLiteral("Content-Type"), policy->contentType);
     const QString partType = file.contentType.isEmpty()
                                  ? policy->contentType
-                                 : mediaType(QString::fromLatin1(file.contentType));
-    if (mediaType(fieldType) != policy->contentType || partType != policy->contentType ||
+                                 : uploads::mediaType(QString::fromLatin1(file.contentType));
+    if (uploads::mediaType(fieldType) != policy->contentType || partType != policy->contentType ||
         !bytesMatchType(policy->contentType, file.data))
         storageRefused(400, QStringLiteral("storage.content_type_mismatch"),
                        QStringLiteral("The file is not of the type the session names."));

@@ -13,6 +13,13 @@ void serverChanged(ServiceContext& ctx, const QString& serverId, const QString& 
     server(ctx, serverId, target, QJsonObject{{"serverId", serverId}});
 }
 
+void serverAndMembers(ServiceContext& ctx, const QString& serverId, const QString& target) {
+    QStringList targets{groups::server(serverId)};
+    for (const auto& id : ctx.servers.memberIds(serverId))
+        targets.append(groups::user(id));
+    ctx.events.post({targets, target, QJsonObject{{"serverId", serverId}}, {}, {}});
+}
+
 void channel(ServiceContext& ctx, const QString& serverId, const QString& channelId,
              const QString& target, const QJsonObject& payload, const QString& excludeUserId,
              const QHash<QString, QJsonObject>& readerPayloads) {

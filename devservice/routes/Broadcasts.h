@@ -17,6 +17,10 @@ void server(ServiceContext& ctx, const QString& serverId, const QString& target,
             const QJsonObject& payload);
 // Structure change of a server: the event named with payload { serverId }.
 void serverChanged(ServiceContext& ctx, const QString& serverId, const QString& target);
+// The same event to the server's group and to every member's own
+// connections, for changes that their server lists show (a name, an icon,
+// the server's end) even where the server is not open.
+void serverAndMembers(ServiceContext& ctx, const QString& serverId, const QString& target);
 // Everyone who can see the channel, in its server group or its own group;
 // readers named in `readerPayloads` get their own wording.
 void channel(ServiceContext& ctx, const QString& serverId, const QString& channelId,

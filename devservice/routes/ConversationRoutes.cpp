@@ -7,6 +7,7 @@
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
 #include "devservice/routes/Broadcasts.h"
+#include "devservice/routes/ConversationPosting.h"
 #include "devservice/routes/Notifications.h"
 #include "devservice/routes/People.h"
 #include "devservice/routes/Reactions.h"
@@ -150,21 +151,8 @@ ApiResponse openDirect(ServiceContext& ctx, const ApiRequest& request) {
     const bool friends = ctx.friends.areFriends(me, target.id);
     social::requireDirectMessageAllowed(ctx.friends.blockedEitherWay(me, target.id), friends,
                                         target);
-    if (const auto existing = ctx.conversations.directBetween(me, target.id))
-        return summaryOf(ctx, *existing, me);
-    const QString now = nowIso();
-    const ConversationRecord direct{newId(), QStringLiteral("direct"), {}, {}, now, now};
-    ctx.conversations.create(direct, ConversationStore::directKey(me, target.id));
-    ctx.conversations.addMember(direct.id, me, now);
-    ctx.conversations.addMember(direct.id, target.id, now);
-    broadcast::conversationUpdated(ctx, direct.id);
-    // Friends find their direct conversation in their friend lists.
-    if (friends) {
-        for (const auto& [userId, otherId] : {std::pair(me, target.id), std::pair(target.id, me)})
-            broadcast::user(ctx, userId, QStringLiteral("FriendshipUpdated"),
-                            {{"userId", otherId}, {"directConversationId", direct.id}});
-    }
-    return summaryOf(ctx, direct.id, me, 201);
+    const auto opened = conversations::openDirect(ctx, me, target.id, friends);
+    return summaryOf(ctx, opened.id, me, opened.created ? 201 : 200);
 }
 
 ApiResponse addMembers(ServiceContext& ctx, const ApiRequest& request) {
@@ -316,13 +304,7 @@ ApiResponse send(ServiceContext& ctx, const ApiRequest& request) {
     message.createdAt = nowIso();
     message.replyToId = timeline::replyTarget(ctx.conversationMessages, c.id, body);
     requireCanWrite(ctx, c, request.userId);
-    ctx.conversationMessages.insert(message);
-    ctx.conversations.touch(c.id, message.createdAt);
-    const auto stored = ctx.conversationMessages.byId(c.id, message.id, request.userId)->toJson();
-    broadcast::conversation(ctx, c.id, QStringLiteral("ConversationMessageCreated"), stored);
-    broadcast::conversationUpdated(ctx, c.id);
-    notify::conversationMessage(ctx, c, message);
-    return ApiResponse::json(stored, 201);
+    return ApiResponse::json(conversations::post(ctx, c, message), 201);
 }
 
 ApiResponse edit(ServiceContext& ctx, const ApiRequest& request) {

@@ -55,7 +55,7 @@ ApiResponse update(ServiceContext& ctx, const ApiRequest& request) {
     const auto body = JsonBody::parse(request.body, QStringLiteral("servers.request_invalid"));
     if (body.has("name"))
         ctx.servers.rename(access.server.id, serverName(body));
-    broadcast::serverChanged(ctx, access.server.id, QStringLiteral("ServerUpdated"));
+    broadcast::serverAndMembers(ctx, access.server.id, QStringLiteral("ServerUpdated"));
     access = ctx.access.server(access.server.id, request.userId);
     return ApiResponse::json(access.server.toJson(access.list()));
 }
@@ -65,7 +65,9 @@ ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
     if (!access.isOwner)
         forbidden(QStringLiteral("servers.owner_required"),
                   QStringLiteral("Only the owner can delete the server."));
-    broadcast::serverChanged(ctx, access.server.id, QStringLiteral("ServerRemoved"));
+    // Members who do not have the server open hear of it too: it leaves
+    // their server lists.
+    broadcast::serverAndMembers(ctx, access.server.id, QStringLiteral("ServerRemoved"));
     for (const auto& userId : ctx.servers.memberIds(access.server.id))
         ctx.events.revoke(access.server.id, userId);
     ctx.servers.remove(access.server.id);

@@ -116,7 +116,7 @@ QJsonObject checkedLinkPreview(const QJsonValue& value) {
     return preview;
 }
 
-QString checkedFileName(const QString& raw) {
+QString checkedFileName(const QString& raw, const QString& code) {
     const QString name = raw.trimmed();
     const bool odd = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
         return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
@@ -124,8 +124,8 @@ QString checkedFileName(const QString& raw) {
     });
     if (name.isEmpty() || name.size() > 255 || odd || name == QLatin1String(".") ||
         name == QLatin1String(".."))
-        badRequest(QStringLiteral("messages.attachment_file_name_invalid"),
-                   QStringLiteral("The file name is invalid."), QJsonObject{{"maxLength", 255}});
+        badRequest(code, QStringLiteral("The file name is invalid."),
+                   QJsonObject{{"maxLength", 255}});
     return name;
 }
 

@@ -54,8 +54,10 @@ SendExtras sendExtras(const JsonBody& body, bool attachmentsAllowed);
 QJsonObject checkedLinkPreview(const QJsonValue& value);
 // A file name fit to show and to offer for saving: trimmed, 1 to 255
 // characters, no control characters, no path separators, not "." or "..".
-// 400 messages.attachment_file_name_invalid otherwise.
-QString checkedFileName(const QString& raw);
+// 400 with `code` otherwise.
+QString
+checkedFileName(const QString& raw,
+                const QString& code = QStringLiteral("messages.attachment_file_name_invalid"));
 // The reply target named by `replyToMessageId`, when the body names one;
 // refused when it is not a live message of this timeline.
 QString replyTarget(MessageStore& store, const QString& timelineId, const JsonBody& body);

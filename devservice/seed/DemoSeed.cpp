@@ -203,6 +203,7 @@ void postWithFile(ServiceContext& ctx, const ChannelRecord& channel, const UserR
     UploadRecord upload;
     upload.objectKey = key;
     upload.uploaderId = author.id;
+    upload.serverId = channel.serverId;
     upload.channelId = channel.id;
     upload.fileName = fileName;
     upload.contentType = contentType;

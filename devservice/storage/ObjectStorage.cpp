@@ -147,6 +147,15 @@ bool isInlineImageType(const QString& contentType) {
     return types.contains(contentType);
 }
 
+QString sniffedImageType(const QByteArray& bytes) {
+    for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                QStringLiteral("image/gif"), QStringLiteral("image/webp")}) {
+        if (bytesMatchType(type, bytes))
+            return type;
+    }
+    return {};
+}
+
 bool bytesMatchType(const QString& contentType, const QByteArray& bytes) {
     if (contentType == QLatin1String("image/png"))
         return bytes.startsWith("\x89PNG\r\n\x1a\n");

@@ -64,6 +64,9 @@ private:
 // Whether the bytes are what the declared media type says, for the types
 // that clients show inline; other types are taken as declared.
 bool bytesMatchType(const QString& contentType, const QByteArray& bytes);
+// The picture type that the bytes themselves announce (PNG, JPEG, GIF or
+// WebP), or empty.
+QString sniffedImageType(const QByteArray& bytes);
 // Raster images that the client shows as pictures.
 bool isInlineImageType(const QString& contentType);
 

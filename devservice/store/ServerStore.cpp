@@ -11,11 +11,19 @@ namespace {
 
 const QString serverColumns =
     QStringLiteral("s.id, s.name, s.owner_id, s.icon_url, s.background_url, s.created_at, "
-                   "(SELECT COUNT(*) FROM members m WHERE m.server_id = s.id)");
+                   "(SELECT COUNT(*) FROM members m WHERE m.server_id = s.id), "
+                   "s.icon_object_key, s.background_object_key");
 
-ServerRecord toServer(const Row& r) {
-    return {r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
-            r[4].toString(), r[5].toString(), r[6].toInt()};
+// A stored object's address wins over an address kept as it is.
+ServerRecord toServer(const Row& r, const QString& mediaUrlBase) {
+    ServerRecord s{r[0].toString(), r[1].toString(), r[2].toString(),
+                   r[3].toString(), r[4].toString(), r[5].toString(),
+                   r[6].toInt(),    r[7].toString(), r[8].toString()};
+    if (!s.iconObjectKey.isEmpty())
+        s.iconUrl = mediaUrlBase + s.iconObjectKey;
+    if (!s.backgroundObjectKey.isEmpty())
+        s.backgroundUrl = mediaUrlBase + s.backgroundObjectKey;
+    return s;
 }
 
 const QString memberColumns = QStringLiteral(
@@ -36,7 +44,7 @@ void ServerStore::create(const ServerRecord& s) {
 std::optional<ServerRecord> ServerStore::byId(const QString& id) {
     const auto row = m_db.selectOne(
         QStringLiteral("SELECT %1 FROM servers s WHERE s.id = ?").arg(serverColumns), {id});
-    return row ? std::optional(toServer(*row)) : std::nullopt;
+    return row ? std::optional(toServer(*row, m_mediaUrlBase)) : std::nullopt;
 }
 
 QList<ServerRecord> ServerStore::forUser(const QString& userId) {
@@ -48,12 +56,22 @@ QList<ServerRecord> ServerStore::forUser(const QString& userId) {
             .arg(serverColumns),
         {userId});
     for (const auto& r : rows)
-        out.append(toServer(r));
+        out.append(toServer(r, m_mediaUrlBase));
     return out;
 }
 
 void ServerStore::rename(const QString& id, const QString& name) {
     m_db.exec(QStringLiteral("UPDATE servers SET name = ? WHERE id = ?"), {name, id});
+}
+
+void ServerStore::setMedia(const QString& id, Media media, const QString& objectKey) {
+    // The column comes from the enum, never from a request.
+    const QString column = media == Media::Icon ? QStringLiteral("icon_object_key")
+                                                : QStringLiteral("background_object_key");
+    m_db.exec(QStringLiteral("UPDATE servers SET %1 = ?, %2 = NULL WHERE id = ?")
+                  .arg(column, media == Media::Icon ? QStringLiteral("icon_url")
+                                                    : QStringLiteral("background_url")),
+              {objectKey.isEmpty() ? QVariant() : QVariant(objectKey), id});
 }
 
 void ServerStore::remove(const QString& id) {

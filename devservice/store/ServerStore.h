@@ -14,11 +14,17 @@ class Database;
 class ServerStore {
 public:
     explicit ServerStore(Database& db);
+    // Where stored server pictures are read, known once the service listens.
+    void setMediaUrlBase(const QString& base) { m_mediaUrlBase = base; }
 
     void create(const ServerRecord& server);
     std::optional<ServerRecord> byId(const QString& id);
     QList<ServerRecord> forUser(const QString& userId);
     void rename(const QString& id, const QString& name);
+    enum class Media { Icon, Background };
+    // Shows the stored object as the server's icon or background; an empty
+    // key shows none.
+    void setMedia(const QString& id, Media media, const QString& objectKey);
     void remove(const QString& id);
 
     void addMember(const QString& serverId, const QString& userId);
@@ -39,6 +45,7 @@ private:
     QList<MemberRecord> loadMembers(const QString& sql, const QVariantList& binds);
 
     Database& m_db;
+    QString m_mediaUrlBase;
 };
 
 } // namespace devservice

@@ -7,19 +7,29 @@ namespace devservice {
 UploadStore::UploadStore(Database& db)
     : m_db(db) {}
 
+namespace {
+
+// Null for none, so that the reference it names is not checked.
+QVariant orNull(const QString& id) {
+    return id.isEmpty() ? QVariant() : QVariant(id);
+}
+
+} // namespace
+
 void UploadStore::create(const UploadRecord& u) {
     m_db.insertContent(
-        QStringLiteral("INSERT INTO uploads (object_key, uploader_id, channel_id, file_name, "
-                       "content_type, max_bytes, created_at, expires_at) VALUES (?,?,?,?,?,?,?,?)"),
-        {u.objectKey, u.uploaderId, u.channelId, u.fileName, u.contentType, u.maxBytes, u.createdAt,
-         u.expiresAt});
+        QStringLiteral("INSERT INTO uploads (object_key, uploader_id, purpose, server_id, "
+                       "channel_id, file_name, content_type, max_bytes, created_at, expires_at) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        {u.objectKey, u.uploaderId, u.purpose, orNull(u.serverId), orNull(u.channelId), u.fileName,
+         u.contentType, u.maxBytes, u.createdAt, u.expiresAt});
 }
 
 std::optional<UploadRecord> UploadStore::byKey(const QString& objectKey) {
     const auto r = m_db.selectOne(
         QStringLiteral("SELECT object_key, uploader_id, channel_id, file_name, content_type, "
-                       "max_bytes, size_bytes, created_at, expires_at, stored_at, message_id "
-                       "FROM uploads WHERE object_key = ?"),
+                       "max_bytes, size_bytes, created_at, expires_at, stored_at, message_id, "
+                       "purpose, server_id, claimed_at FROM uploads WHERE object_key = ?"),
         {objectKey});
     if (!r)
         return std::nullopt;
@@ -36,6 +46,9 @@ std::optional<UploadRecord> UploadStore::byKey(const QString& objectKey) {
     u.expiresAt = (*r)[8].toString();
     u.storedAt = (*r)[9].toString();
     u.messageId = (*r)[10].toString();
+    u.purpose = (*r)[11].toString();
+    u.serverId = (*r)[12].toString();
+    u.claimedAt = (*r)[13].toString();
     return u;
 }
 
@@ -50,6 +63,15 @@ void UploadStore::markUsed(const QString& objectKey, const QString& messageId) {
                      {messageId, objectKey});
 }
 
+void UploadStore::markClaimed(const QString& objectKey, const QString& claimedAt) {
+    m_db.execContent(QStringLiteral("UPDATE uploads SET claimed_at = ? WHERE object_key = ?"),
+                     {claimedAt, objectKey});
+}
+
+void UploadStore::forget(const QString& objectKey) {
+    m_db.execContent(QStringLiteral("DELETE FROM uploads WHERE object_key = ?"), {objectKey});
+}
+
 int UploadStore::openedSince(const QString& userId, const QString& since) {
     return m_db
         .scalar(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE uploader_id = ? AND "
@@ -60,7 +82,8 @@ int UploadStore::openedSince(const QString& userId, const QString& since) {
 
 QSet<QString> UploadStore::dropUnusedBefore(const QString& before) {
     m_db.execContent(
-        QStringLiteral("DELETE FROM uploads WHERE message_id IS NULL AND created_at < ?"),
+        QStringLiteral("DELETE FROM uploads WHERE message_id IS NULL AND claimed_at IS NULL AND "
+                       "created_at < ?"),
         {before});
     QSet<QString> kept;
     for (const auto& row : m_db.select(QStringLiteral("SELECT object_key FROM uploads")))

@@ -136,6 +136,14 @@ ServiceHarness::RawReply ServiceHarness::postForm(const QUrl& url, const QJsonOb
     return out;
 }
 
+void ServiceHarness::befriend(const Account& a, const Account& b) {
+    const auto sent =
+        call("POST", "/api/friends/requests", QJsonObject{{"targetUserId", b.id}}, a.accessToken);
+    call("POST",
+         "/api/friends/requests/" + sent.object().value("friendshipId").toString() + "/accept", {},
+         b.accessToken);
+}
+
 void ServiceHarness::addMember(const QString& serverId, const QString& userId) {
     m_service->context().servers.addMember(serverId, userId);
 }

@@ -55,6 +55,8 @@ public:
     // with the fields' content type.
     RawReply postForm(const QUrl& url, const QJsonObject& fields, const QString& fileName,
                       const QByteArray& bytes);
+    // Makes the two friends the way people do: a request and its acceptance.
+    void befriend(const Account& a, const Account& b);
     // Adds a user to a server directly, as the invite flow would.
     void addMember(const QString& serverId, const QString& userId);
     // A fingerprint of every table's row count and of the rows that refused

@@ -24,15 +24,6 @@ private:
     ServiceHarness::Account owner, ann, bea, outsider;
     QString groupId, directId, messageId;
 
-    void befriend(const ServiceHarness::Account& a, const ServiceHarness::Account& b) {
-        const auto sent = h.call("POST", "/api/friends/requests",
-                                 QJsonObject{{"targetUserId", b.id}}, a.accessToken);
-        h.call("POST",
-               "/api/friends/requests/" + sent.object().value("friendshipId").toString() +
-                   "/accept",
-               {}, b.accessToken);
-    }
-
     QString path(const QString& conversation, const QString& suffix = {}) const {
         return "/api/conversations/" + conversation + suffix;
     }
@@ -72,8 +63,8 @@ private Q_SLOTS:
         ann = h.signUp("ann");
         bea = h.signUp("bea");
         outsider = h.signUp("outsider");
-        befriend(owner, ann);
-        befriend(owner, bea);
+        h.befriend(owner, ann);
+        h.befriend(owner, bea);
         groupId = newGroup({ann.id, bea.id}, "  Trio  ");
         QVERIFY(!groupId.isEmpty());
         directId = h.call("POST", "/api/conversations/direct/" + ann.id, {}, owner.accessToken)
@@ -447,7 +438,7 @@ private Q_SLOTS:
         QJsonArray friends;
         for (int i = 0; i < 9; ++i) {
             const auto person = h.signUp(QString("friend%1").arg(i));
-            befriend(owner, person);
+            h.befriend(owner, person);
             friends.append(person.id);
         }
         const auto tooMany = h.call("POST", path(id, "/members"), QJsonObject{{"userIds", friends}},
