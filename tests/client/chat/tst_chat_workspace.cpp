@@ -3,6 +3,7 @@
 #include "client/chat/servers/ChannelTreeModel.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/core/hub/RealtimeStore.h"
+#include "client/core/i18n/Localizer.h"
 #include "tests/client/chat/ChatClient.h"
 #include "tests/client/core/DevServiceProcess.h"
 
@@ -96,10 +97,38 @@ private slots:
         dialog.setCode("parlevo://invite/no-such-code");
         QVERIFY(!QCoro::waitFor(dialog.join()));
         QVERIFY(dialog.isOpen());
-        QVERIFY(!dialog.error().isEmpty());
+        QCOMPARE(dialog.error(),
+                 ada.context->localizer().translate("errors.api.invites.not_found"));
         QVERIFY(!dialog.isBusy());
         dialog.setTab(chat::AddServerDialog::Tab::Create);
         QCOMPARE(dialog.error(), QString());
+
+        // Someone else joins the new server through a pasted link.
+        const QString serverId = servers.activeServerIdText();
+        const QString code = service
+                                 .call("POST", "/api/servers/" + serverId + "/invites",
+                                       QJsonObject{{"expiresInHours", 24}, {"isUnlimited", false}},
+                                       account.accessToken)
+                                 .json.toObject()
+                                 .value("code")
+                                 .toString();
+        QVERIFY(!code.isEmpty());
+        test::ChatClient guest(service.origin());
+        const auto guestAccount = service.signUp("guest");
+        guest.signIn(guestAccount.user, guestAccount.accessToken, guestAccount.refreshToken);
+        auto guestWorkspace = guest.workspace();
+        QCoro::waitFor(guestWorkspace->start());
+        chat::AddServerDialog& join = *guestWorkspace->addServer();
+        join.show(chat::AddServerDialog::Tab::Join);
+        join.setCode(" parlevo://invite/" + code + "?x=1 ");
+        QVERIFY(QCoro::waitFor(join.join()));
+        QTRY_COMPARE(guestWorkspace->activeServerName(), "Night Owls");
+        // A second time: already a member, told inline.
+        join.show(chat::AddServerDialog::Tab::Join);
+        join.setCode(code);
+        QVERIFY(!QCoro::waitFor(join.join()));
+        QCOMPARE(join.error(),
+                 guest.context->localizer().translate("errors.api.invites.already_member"));
     }
 
     void startupOpensTheFirstServerLiveAndSurvivesAServiceRestart() {
