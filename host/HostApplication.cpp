@@ -66,6 +66,7 @@ HostApplication::~HostApplication() {
 void HostApplication::createClient(const AppConfig& config) {
     core::AppContext::Options options;
     options.serviceOrigin = config.serviceOrigin;
+    options.webOrigin = config.webOrigin;
     options.desktopHost = m_desktop.get();
     if (const QString file = qEnvironmentVariable(kCredentialsFileVariable); !file.isEmpty()) {
         options.credentials = std::make_unique<core::FileCredentialStore>(file);

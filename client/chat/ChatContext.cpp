@@ -284,6 +284,7 @@ std::unique_ptr<Workspace> ChatContext::createWorkspace() {
                                                                      *m_conversationTimelines,
                                                                      *m_inviteCards,
                                                                      *m_notifications,
+                                                                     m_context.webOrigin(),
                                                                      m_context.desktop()});
     m_lastWorkspace = workspace.get();
     return workspace;

@@ -16,6 +16,7 @@
 #include "client/chat/servers/AddServerDialog.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/servers/InviteDialog.h"
 #include "client/chat/servers/InviteMemberCache.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/servers/ServerStructureLoader.h"
@@ -99,10 +100,14 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_notificationCenter(
           std::make_unique<NotificationCenter>(services.notifications, *m_notificationNavigator,
                                                services.api.notificationApi, services.localizer))
-    , m_addServer(std::make_unique<AddServerDialog>(AddServerDialog::Services{
-          services.api, services.localizer, services.servers, [this](QString serverId) {
-              return openJoinedServer(std::move(serverId), std::nullopt);
-          }})) {
+    , m_addServer(std::make_unique<AddServerDialog>(
+          AddServerDialog::Services{services.api, services.localizer, services.servers,
+                                    [this](QString serverId) {
+                                        return openJoinedServer(std::move(serverId), std::nullopt);
+                                    }}))
+    , m_invites(std::make_unique<InviteDialog>(
+          InviteDialog::Services{services.api, services.localizer, services.session,
+                                 services.servers, services.webOrigin})) {
     connect(&m_servers, &ServerStore::activeServerChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::activeChannelChanged, this, &Workspace::layoutChanged);
     connect(&m_servers, &ServerStore::channelsChanged, this, &Workspace::layoutChanged);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 
@@ -30,6 +31,7 @@ class ToastStore;
 namespace parlevo::chat {
 
 class AddServerDialog;
+class InviteDialog;
 class ChannelChat;
 class ChannelSidebar;
 class ConversationChat;
@@ -77,6 +79,7 @@ class Workspace : public QObject {
     Q_MOC_INCLUDE("client/chat/conversations/ConversationChat.h")
     Q_MOC_INCLUDE("client/chat/notifications/NotificationCenter.h")
     Q_MOC_INCLUDE("client/chat/servers/AddServerDialog.h")
+    Q_MOC_INCLUDE("client/chat/servers/InviteDialog.h")
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
@@ -95,6 +98,7 @@ class Workspace : public QObject {
     Q_PROPERTY(
         parlevo::chat::NotificationCenter* notificationCenter READ notificationCenter CONSTANT)
     Q_PROPERTY(parlevo::chat::AddServerDialog* addServer READ addServer CONSTANT)
+    Q_PROPERTY(parlevo::chat::InviteDialog* invites READ invites CONSTANT)
     Q_PROPERTY(Region region READ region NOTIFY layoutChanged)
     Q_PROPERTY(Content channelContent READ content NOTIFY layoutChanged)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY layoutChanged)
@@ -140,6 +144,8 @@ public:
         TimelineStore& conversationTimelines;
         InviteCards& inviteCards;
         NotificationStore& notifications;
+        // Where invite links point.
+        QUrl webOrigin;
         // The desktop host: storage uploads and saving attachments.
         desktop::DesktopBridge& desktop;
     };
@@ -174,6 +180,8 @@ public:
     NotificationCenter* notificationCenter() const { return m_notificationCenter.get(); }
     // Creating a server or joining one by invite.
     AddServerDialog* addServer() const { return m_addServer.get(); }
+    // "Create invite" of the open server.
+    InviteDialog* invites() const { return m_invites.get(); }
     ServerStructureLoader& structure() const { return *m_structure; }
     Region region() const;
     ChannelContent channelContent() const;
@@ -256,6 +264,7 @@ private:
     std::unique_ptr<NotificationNavigator> m_notificationNavigator;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     std::unique_ptr<AddServerDialog> m_addServer;
+    std::unique_ptr<InviteDialog> m_invites;
     bool m_loading = true;
 };
 

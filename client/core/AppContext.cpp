@@ -74,6 +74,7 @@ AppContext::AppContext(Options options, QObject* parent)
     , m_toasts(std::make_unique<ToastStore>())
     , m_desktop(std::make_unique<desktop::DesktopBridge>(options.desktopHost))
     , m_externalLinks(std::make_unique<desktop::ExternalLinkStore>(*m_desktop))
+    , m_webOrigin(options.webOrigin.isValid() ? options.webOrigin : options.serviceOrigin)
     , m_storedSession(std::make_unique<StoredSession>(
           options.credentials ? std::move(options.credentials) : defaultCredentials()))
     , m_windowStorage(std::make_unique<WindowSessionStorage>())

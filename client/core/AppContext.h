@@ -46,6 +46,8 @@ class AppContext : public QObject {
 public:
     struct Options {
         QUrl serviceOrigin;
+        // Where invite links point; the service origin when none is given.
+        QUrl webOrigin;
         // Defaults: the user's config folder for preferences, the keychain
         // with an owner-only file in the data folder as fallback, and the
         // embedded message catalogue.
@@ -85,6 +87,7 @@ public:
     ToastStore& toasts() const { return *m_toasts; }
     desktop::DesktopBridge& desktop() const { return *m_desktop; }
     desktop::ExternalLinkStore& externalLinks() const { return *m_externalLinks; }
+    const QUrl& webOrigin() const { return m_webOrigin; }
 
 signals:
     // An invite that arrived with a hand-off link, to be opened.
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<ToastStore> m_toasts;
     std::unique_ptr<desktop::DesktopBridge> m_desktop;
     std::unique_ptr<desktop::ExternalLinkStore> m_externalLinks;
+    QUrl m_webOrigin;
     std::unique_ptr<StoredSession> m_storedSession;
     std::unique_ptr<WindowSessionStorage> m_windowStorage;
     std::unique_ptr<LogoutSequence> m_logoutSequence;

@@ -124,14 +124,15 @@ Rectangle {
     EntryMenu {
         id: serverMenu
         entries: list.sidebar.serverMenu
-        // Invites open a screen that is not built yet, and the settings
-        // only once one of their tabs is offered.
-        hidden: list.workspace.settings.tabs.length > 0 ? [SidebarMenu.CreateInvite]
-                                                         : [SidebarMenu.ServerSettings, SidebarMenu.CreateInvite]
+        // The settings only once one of their tabs is offered.
+        hidden: list.workspace.settings.tabs.length > 0 ? [] : [SidebarMenu.ServerSettings]
         onChosen: action => {
             switch (action) {
             case SidebarMenu.ServerSettings:
                 list.settingsDialog.show();
+                break;
+            case SidebarMenu.CreateInvite:
+                list.workspace.invites.show();
                 break;
             case SidebarMenu.CreateChannel:
                 list.channelDialog.showCreate(ChannelDialog.CreateChannel, "", "", -1);

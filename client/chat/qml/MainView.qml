@@ -358,6 +358,10 @@ Rectangle {
         dialog: view.workspace.addServer
     }
 
+    InviteDialogView {
+        dialog: view.workspace.invites
+    }
+
     ProfileDialog {
         z: 11
         card: view.workspace.profile

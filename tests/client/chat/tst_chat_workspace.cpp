@@ -1,9 +1,11 @@
 #include "client/chat/servers/AddServerDialog.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/servers/InviteDialog.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "client/core/i18n/Localizer.h"
+#include "client/core/i18n/UiLocale.h"
 #include "tests/client/chat/ChatClient.h"
 #include "tests/client/core/DevServiceProcess.h"
 
@@ -103,16 +105,29 @@ private slots:
         dialog.setTab(chat::AddServerDialog::Tab::Create);
         QCOMPARE(dialog.error(), QString());
 
+        // The owner's invite dialog: a 24-hour invite at once, a permanent
+        // one (a second invite) when switched.
+        chat::InviteDialog& invites = *workspace->invites();
+        invites.show();
+        QVERIFY(invites.canCreate());
+        QVERIFY(invites.offersPermanent());
+        QTRY_VERIFY(!invites.isPreparing() && !invites.code().isEmpty());
+        const core::Localizer& texts = ada.context->localizer();
+        QCOMPARE(invites.lifetimeChip(), texts.translate("inviteModal.chip24h"));
+        const QString dayCode = invites.code();
+        const QString language = core::localeCode(texts.currentLocale());
+        QCOMPARE(invites.link(),
+                 service.origin().toString() + "/" + language + "/invite/" + dayCode);
+        invites.setPermanent(true);
+        QTRY_VERIFY(!invites.isPreparing() && !invites.code().isEmpty());
+        QVERIFY(invites.code() != dayCode);
+        QCOMPARE(invites.expiryText(), texts.translate("inviteModal.expiryUnlimited"));
+        QCOMPARE(invites.usesText(), texts.translate("inviteModal.unlimitedUses"));
+        invites.close();
+        QVERIFY(!invites.isOpen());
+        const QString code = dayCode;
+
         // Someone else joins the new server through a pasted link.
-        const QString serverId = servers.activeServerIdText();
-        const QString code = service
-                                 .call("POST", "/api/servers/" + serverId + "/invites",
-                                       QJsonObject{{"expiresInHours", 24}, {"isUnlimited", false}},
-                                       account.accessToken)
-                                 .json.toObject()
-                                 .value("code")
-                                 .toString();
-        QVERIFY(!code.isEmpty());
         test::ChatClient guest(service.origin());
         const auto guestAccount = service.signUp("guest");
         guest.signIn(guestAccount.user, guestAccount.accessToken, guestAccount.refreshToken);
