@@ -270,6 +270,11 @@ void Workspace::showFriendsOverview(bool requests) {
     emit friendsOverviewRequested(requests);
 }
 
+QList<SidebarMenuEntry> Workspace::railMenu(const QString& serverId) const {
+    const std::optional<core::SessionUser>& user = m_session.user();
+    return railMenuEntries(m_servers.server(serverId), user ? user->id : QString());
+}
+
 void Workspace::openOwnProfile() {
     const std::optional<core::SessionUser>& user = m_session.user();
     if (!user)

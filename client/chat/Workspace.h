@@ -2,6 +2,7 @@
 
 #include "client/chat/ChannelContent.h"
 #include "client/chat/ChatRecords.h"
+#include "client/chat/servers/SidebarMenus.h"
 #include "client/core/records/NotificationRecords.h"
 
 #include <QObject>
@@ -211,6 +212,8 @@ public:
     void openNotificationTarget(const NotificationPlace& place);
 
     Q_INVOKABLE void openServer(const QString& serverId);
+    // The menu of a server's button in the rail.
+    Q_INVOKABLE QList<parlevo::chat::SidebarMenuEntry> railMenu(const QString& serverId) const;
     Q_INVOKABLE void showHome();
     // The friends overview of the home workspace, on the incoming requests
     // or on the friends.

@@ -262,6 +262,8 @@ Rectangle {
             anchors.leftMargin: Theme.spacing * 4
             anchors.verticalCenter: parent.verticalCenter
             workspace: view.workspace
+            settingsDialog: settingsDialog
+            exitDialog: exitDialog
         }
 
         Row {

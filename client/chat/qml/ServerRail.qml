@@ -7,6 +7,9 @@ import Parlevo.Ui
 Row {
     id: rail
     required property Workspace workspace
+    // Where the rail's menu leads.
+    required property ServerSettingsDialog settingsDialog
+    required property ServerExitDialog exitDialog
     spacing: Theme.spacing * 2
 
     component RailButton: Rectangle {
@@ -18,6 +21,7 @@ Row {
         property bool selected: false
         // Unread messages somewhere in the server: a dot at the left edge.
         property bool unread: false
+        signal menuRequested(real x, real y)
         // A count in the upper right corner; empty shows none.
         property string badge: ""
         signal activated
@@ -90,11 +94,18 @@ Row {
                 font.pixelSize: Theme.fontCaption
             }
         }
+        Keys.onMenuPressed: button.menuRequested(0, button.height)
         MouseArea {
             id: area
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: button.activated()
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    button.menuRequested(mouse.x, mouse.y);
+                else
+                    button.activated();
+            }
         }
         ThemedToolTip {
             visible: area.containsMouse
@@ -132,6 +143,7 @@ Row {
         // delegate's scope outwards (marked lines).
         delegate: RailButton {
             required property string serverId
+            objectName: "railServer:" + serverId
             required property string name
             required property string initials
             required property string iconUrl
@@ -143,6 +155,7 @@ Row {
             imageUrl: iconUrl
             selected: active && rail.workspace.region !== Workspace.Friends  // qmllint disable unqualified
             onActivated: rail.workspace.openServer(serverId)  // qmllint disable unqualified
+            onMenuRequested: (x, y) => rail.openMenu(this, x, y, serverId, name)  // qmllint disable unqualified
         }
     }
 
@@ -151,5 +164,33 @@ Row {
         label: I18n.t("createServer.modal.createTitle") + " / " + I18n.t("createServer.modal.joinTitle")
         mark: "+"
         onActivated: rail.workspace.addServer.show(AddServerDialog.Create)
+    }
+
+    // The server whose menu is open.
+    property string menuServerId: ""
+    property string menuServerName: ""
+    function openMenu(at: Item, x: real, y: real, serverId: string, name: string) {
+        menuServerId = serverId;
+        menuServerName = name;
+        railMenu.entries = workspace.railMenu(serverId);
+        railMenu.popup(at, x, y);
+    }
+    EntryMenu {
+        id: railMenu
+        objectName: "railMenu"
+        entries: []
+        onChosen: action => {
+            switch (action) {
+            case SidebarMenu.ServerSettings:
+                rail.workspace.openServer(rail.menuServerId);
+                rail.settingsDialog.show();
+                break;
+            case SidebarMenu.DeleteServer:
+            case SidebarMenu.LeaveServer:
+                rail.exitDialog.show(rail.menuServerId, rail.menuServerName,
+                                     action === SidebarMenu.DeleteServer);
+                break;
+            }
+        }
     }
 }

@@ -81,6 +81,20 @@ QList<SidebarMenuEntry> serverMenuEntries(const Server* server, const QString& u
     return joined({settings, invite, create, {exit}});
 }
 
+QList<SidebarMenuEntry> railMenuEntries(const Server* server, const QString& userId) {
+    if (!server)
+        return {};
+    const bool owner = isOwner(server, userId);
+    const QStringList& listed = server->currentUserPermissions;
+    QList<SidebarMenuEntry> entries;
+    if (owner || listed.contains(core::permissionName(Permission::ManageServerSettings)) ||
+        listed.contains(core::permissionName(Permission::ManageRoles)))
+        entries.append(entry(Action::ServerSettings, "serverSidebar.menu.settings"));
+    entries.append(owner ? entry(Action::DeleteServer, "serverSidebar.menu.delete")
+                         : entry(Action::LeaveServer, "serverSidebar.menu.leave"));
+    return entries;
+}
+
 QList<SidebarMenuEntry> categoryMenuEntries(const Server* server, const QString& userId) {
     const bool create = core::hasServerPermission(server, Permission::CreateChannels, userId);
     if (!create && channelMenuEntries(server, userId).isEmpty())

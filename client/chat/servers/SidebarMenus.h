@@ -65,6 +65,10 @@ public:
 // channel and a category, then deleting (owner) or leaving the server; a
 // separator stands between two groups that are both present.
 QList<SidebarMenuEntry> serverMenuEntries(const Server* server, const QString& userId);
+// A server's menu in the rail: settings for the owner or when the server's
+// own permission list names server settings or roles (Administrator alone
+// does not), then deleting (owner) or leaving.
+QList<SidebarMenuEntry> railMenuEntries(const Server* server, const QString& userId);
 // Create channel (inside it), settings and permissions (disabled without
 // EditChannels), delete; nothing unless one of creating, editing or
 // deleting channels is allowed.

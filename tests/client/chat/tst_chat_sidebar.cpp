@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(entriesText(chat::serverMenuEntries(&server, kMe)), entries);
     }
 
+    // The rail's menu reads the server's own permission list: Administrator
+    // alone, or managing invites, offers no settings there.
+    void railMenu_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("owner") << true << QStringList{} << "settings delete";
+        QTest::newRow("administrator") << false << QStringList{"Administrator"} << "leave";
+        QTest::newRow("server settings")
+            << false << QStringList{"ManageServerSettings"} << "settings leave";
+        QTest::newRow("roles") << false << QStringList{"ManageRoles"} << "settings leave";
+        QTest::newRow("invites") << false << QStringList{"ManageInvites", "CreateInvites"}
+                                 << "leave";
+    }
+    void railMenu() {
+        QFETCH(bool, owner);
+        QFETCH(QStringList, permissions);
+        QFETCH(QString, entries);
+        const core::Server server = serverWith(owner, permissions);
+        QCOMPARE(entriesText(chat::railMenuEntries(&server, kMe)), entries);
+        QVERIFY(chat::railMenuEntries(nullptr, kMe).isEmpty());
+    }
+
     // The category, channel and insert menus and the toolbar buttons; "-"
     // marks an entry shown disabled.
     void itemMenus_data() {
@@ -223,7 +246,9 @@ private slots:
         for (const auto& entries :
              {chat::serverMenuEntries(&server, kMe), chat::categoryMenuEntries(&server, kMe),
               chat::channelMenuEntries(&server, kMe), chat::insertMenuEntries(&server, kMe),
-              chat::serverMenuEntries(&server, QStringLiteral("member"))}) {
+              chat::serverMenuEntries(&server, QStringLiteral("member")),
+              chat::railMenuEntries(&server, kMe),
+              chat::railMenuEntries(&server, QStringLiteral("member"))}) {
             for (const SidebarMenuEntry& entry : entries) {
                 if (!entry.isSeparator())
                     keys << entry.textKey;
@@ -234,7 +259,7 @@ private slots:
             for (const core::ChannelType type : {core::ChannelType::Text, core::ChannelType::Voice})
                 keys << chat::dragPreviewKey(kind, type);
         }
-        QCOMPARE(keys.size(), 18);
+        QCOMPARE(keys.size(), 21);
         for (const QString& key : std::as_const(keys))
             QVERIFY2(catalogue::isCatalogueKey(key.toStdString()), qPrintable(key));
     }

@@ -35,7 +35,7 @@ using chat::ChannelTreeModel;
 namespace {
 
 // The sidebar with the dialogs it opens, in a window tall enough for every
-// row of the demo server.
+// row of the demo server, and the server rail below it.
 const QByteArray kScene = R"(
 import QtQuick
 import Parlevo.Chat
@@ -43,9 +43,12 @@ Item {
     id: root
     required property Workspace workspace
     width: 320
-    height: 900
+    height: 980
     ChannelList {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 900
         workspace: root.workspace
         channelDialog: channelDialog
         exitDialog: exitDialog
@@ -72,8 +75,15 @@ Item {
     }
     ServerExitDialog {
         id: exitDialog
+        objectName: "exitDialog"
         z: 10
         sidebar: root.workspace.sidebar
+    }
+    ServerRail {
+        y: 910
+        workspace: root.workspace
+        settingsDialog: settingsDialog
+        exitDialog: exitDialog
     }
 }
 )";
@@ -172,7 +182,7 @@ private slots:
             m_scene.load(kScene,
                          {{QStringLiteral("workspace"),
                            QVariant::fromValue<QObject*>(m_session->workspace.get())}},
-                         {320, 900});
+                         {320, 980});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
@@ -353,6 +363,35 @@ private slots:
         QTest::keyClick(m_scene.window(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->isVisible());
         QVERIFY(settings.roles()->serverId().isEmpty());
+    }
+
+    // A right click on the server in the rail offers its settings and, for
+    // the owner, deleting it; deleting asks first.
+    void theRailMenu() {
+        QQuickItem* settings = find(m_scene.window()->contentItem(), "settingsDialog");
+        QQuickItem* exit = find(m_scene.window()->contentItem(), "exitDialog");
+        QVERIFY(settings && exit);
+        const auto choose = [&](const char* key) {
+            QTest::mouseClick(m_scene.window(), Qt::RightButton, {},
+                              pointOn(item("railServer:" + m_serverId)));
+            QQuickItem* entry = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                m_scene.window()->grabWindow();
+                entry = findText(m_scene.window()->contentItem(), text(key));
+                return entry != nullptr;
+            });
+            if (shown)
+                QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(entry));
+            return shown;
+        };
+        QVERIFY(choose("serverSidebar.menu.settings"));
+        QTRY_VERIFY(settings->isVisible());
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!settings->isVisible());
+        QVERIFY(choose("serverSidebar.menu.delete"));
+        QTRY_VERIFY(exit->isVisible());
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!exit->isVisible());
     }
 
     // A channel dragged onto the slot after the first channel of another
