@@ -36,6 +36,7 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <qcoro/qcorosignal.h>
 
 #include <utility>
 
@@ -220,6 +221,14 @@ void Workspace::setLoading(bool loading) {
 
 QCoro::Task<> Workspace::openJoinedServer(QString serverId, std::optional<Server> record) {
     QPointer<Workspace> self(this);
+    // A server joined while the start-up load runs (an invite link taken up
+    // at sign-in) waits for it: the list it loads would drop the server, and
+    // opening the first server would leave it.
+    while (m_loading) {
+        co_await qCoro(this, &Workspace::loadingChanged);
+        if (!self)
+            co_return;
+    }
     if (record) {
         m_servers.addServer(*record);
     } else if (!m_servers.server(serverId)) {

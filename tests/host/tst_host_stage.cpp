@@ -6,6 +6,7 @@
 #include "client/core/session/LogoutSequence.h"
 #include "host/ClientModules.h"
 #include "host/HostApplication.h"
+#include "host/HostDesktop.h"
 #include "host/MainWindow.h"
 #include "host/platform/linux/SingleInstance.h"
 #include "tests/client/core/DevServiceProcess.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -124,6 +126,50 @@ private slots:
         QCOMPARE(workspace->userName(), QStringLiteral("New Comer"));
         QTRY_COMPARE_WITH_TIMEOUT(host.client()->realtime().status(),
                                   core::RealtimeStore::HubConnectionStatus::Connected, kWaitMs);
+    }
+
+    // An invite link the app was launched with waits for a sign-in, then
+    // joins; one handed over by a later launch joins at once.
+    void inviteLinksJoinOnceSignedIn() {
+        test::DevServiceProcess service(true);
+        QVERIFY(service.start());
+        const auto ada = service.signIn(QStringLiteral("ada"));
+        const auto inviteTo = [&](const QString& name) {
+            const QString serverId =
+                service.call("POST", "/api/servers", QJsonObject{{"name", name}}, ada.accessToken)
+                    .json.toObject()
+                    .value("id")
+                    .toString();
+            return service
+                .call("POST", "/api/servers/" + serverId + "/invites",
+                      QJsonObject{{"expiresInHours", 24}, {"isUnlimited", false}}, ada.accessToken)
+                .json.toObject()
+                .value("code")
+                .toString();
+        };
+        const QString launched = inviteTo(QStringLiteral("Launched"));
+        const QString handed = inviteTo(QStringLiteral("Handed"));
+        QVERIFY(!launched.isEmpty() && !handed.isEmpty());
+
+        HostApplication host({"parlevo", "--service-origin", service.origin().toString(),
+                              "parlevo://invite/" + launched});
+        QCOMPARE(host.start(), std::nullopt);
+        core::ApplicationRoot& root = *host.root();
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("login"), kWaitMs);
+        QCOMPARE(root.pendingInviteCode(), std::optional<QString>(launched));
+        auto* form = qobject_cast<core::LoginForm*>(root.loginForm());
+        QVERIFY(form);
+        form->setIdentifier(QStringLiteral("grace"));
+        form->setPassword(QStringLiteral("grace-demo-pass"));
+        form->submit();
+        QTRY_COMPARE_WITH_TIMEOUT(root.stage(), QStringLiteral("main"), kWaitMs);
+        auto* workspace = qobject_cast<chat::Workspace*>(root.workspace());
+        QVERIFY(workspace);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->activeServerName(), QStringLiteral("Launched"),
+                                  kWaitMs);
+
+        host.desktop()->receiveHandOff({"parlevo://invite/" + handed});
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->activeServerName(), QStringLiteral("Handed"), kWaitMs);
     }
 };
 
