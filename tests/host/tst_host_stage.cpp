@@ -13,6 +13,7 @@
 #include "tests/host/IsolatedHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -131,6 +132,8 @@ private slots:
     // An invite link the app was launched with waits for a sign-in, then
     // joins; one handed over by a later launch joins at once.
     void inviteLinksJoinOnceSignedIn() {
+        // Signed out: an earlier case's session stays behind in the file.
+        QFile::remove(test::isolatedCredentialsFile(m_folder));
         test::DevServiceProcess service(true);
         QVERIFY(service.start());
         const auto ada = service.signIn(QStringLiteral("ada"));
