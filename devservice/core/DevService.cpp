@@ -119,6 +119,8 @@ bool DevService::start(QString* error) {
     const QString media = m_context->origin + QStringLiteral("/storage/media/");
     m_context->servers.setMediaUrlBase(media);
     m_context->emojis.setMediaUrlBase(media);
+    m_context->messages.setMediaUrlBase(media);
+    m_context->conversationMessages.setMediaUrlBase(media);
     return true;
 }
 

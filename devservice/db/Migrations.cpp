@@ -362,6 +362,20 @@ const QList<QStringList>& steps() {
                 created_at TEXT NOT NULL,
                 UNIQUE (server_id, name)))",
         },
+        {
+            // Reactions with a server's custom emoji. Such a row keeps the
+            // emoji's id in `emoji` too, so that one person reacts once per
+            // emoji under the same key; no unicode emoji is that long. The
+            // reactions go with their emoji: its picture is no longer
+            // served, and nothing else would show them.
+            "ALTER TABLE message_reactions ADD COLUMN custom_emoji_id TEXT "
+            "REFERENCES custom_emojis(id) ON DELETE CASCADE",
+            "ALTER TABLE conversation_message_reactions ADD COLUMN custom_emoji_id TEXT "
+            "REFERENCES custom_emojis(id) ON DELETE CASCADE",
+            "CREATE INDEX message_reactions_custom ON message_reactions(custom_emoji_id)",
+            "CREATE INDEX conversation_message_reactions_custom ON "
+            "conversation_message_reactions(custom_emoji_id)",
+        },
     };
     return all;
 }

@@ -124,10 +124,26 @@ QJsonObject ReplyReference::toJson() const {
             {"isDeleted", isDeleted}};
 }
 
+QJsonObject ReactionRecord::identity() const {
+    if (!customEmoji)
+        return {{"key", key},
+                {"kind", "unicode"},
+                {"unicodeEmoji", key},
+                {"customEmoji", QJsonValue(QJsonValue::Null)}};
+    return {{"key", key},
+            {"kind", "custom"},
+            {"unicodeEmoji", QJsonValue(QJsonValue::Null)},
+            {"customEmoji", QJsonObject{{"id", customEmoji->id},
+                                        {"name", customEmoji->name},
+                                        {"imageUrl", customEmoji->imageUrl},
+                                        {"isAnimated", customEmoji->isAnimated}}}};
+}
+
 QJsonObject ReactionRecord::toJson() const {
-    return {{"key", emoji},          {"kind", "unicode"},
-            {"unicodeEmoji", emoji}, {"customEmoji", QJsonValue(QJsonValue::Null)},
-            {"count", count},        {"reactedByCurrentUser", byReader}};
+    QJsonObject json = identity();
+    json.insert("count", count);
+    json.insert("reactedByCurrentUser", byReader);
+    return json;
 }
 
 QJsonObject AttachmentRecord::toJson() const {

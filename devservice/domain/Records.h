@@ -90,11 +90,26 @@ struct ReplyReference {
     QJsonObject toJson() const;
 };
 
-// One emoji's reactions on a message, as one reader sees them.
+// The emoji a reaction is made with: a unicode emoji, or a server's custom
+// emoji by its id. `key` names the group either way (the emoji itself, or
+// the custom emoji's id), as the client keys its pills.
+struct ReactionEmoji {
+    QString key;
+    QString customEmojiId;
+    bool isCustom() const { return !customEmojiId.isEmpty(); }
+    static ReactionEmoji unicode(const QString& emoji) { return {emoji, {}}; }
+    static ReactionEmoji custom(const QString& id) { return {id, id}; }
+};
+
+// One emoji's reactions on a message, as one reader sees them. A custom
+// group carries its emoji as the catalogue has it now.
 struct ReactionRecord {
-    QString emoji;
+    QString key;
+    std::optional<EmojiRecord> customEmoji;
     int count = 0;
     bool byReader = false;
+    // { key, kind, unicodeEmoji, customEmoji }: what names the group.
+    QJsonObject identity() const;
     QJsonObject toJson() const;
 };
 

@@ -5,6 +5,8 @@
 #include "devservice/routes/Broadcasts.h"
 #include "devservice/routes/Notifications.h"
 
+#include <QJsonArray>
+
 namespace devservice::conversations {
 
 Opened openDirect(ServiceContext& ctx, const QString& userId, const QString& otherId,
@@ -34,6 +36,21 @@ QJsonObject post(ServiceContext& ctx, const ConversationRecord& c, MessageRecord
     broadcast::conversationUpdated(ctx, c.id);
     notify::conversationMessage(ctx, c, message);
     return stored;
+}
+
+void announceReactions(ServiceContext& ctx, const QString& conversationId,
+                       const QString& messageId) {
+    for (const auto& memberId : ctx.conversations.memberIds(conversationId)) {
+        QJsonArray reactions;
+        for (const auto& r : ctx.conversationMessages.reactions(messageId, memberId))
+            reactions.append(r.toJson());
+        broadcast::conversation(ctx, conversationId,
+                                QStringLiteral("ConversationMessageReactionUpdated"),
+                                {{"conversationId", conversationId},
+                                 {"messageId", messageId},
+                                 {"reactions", reactions}},
+                                {}, memberId);
+    }
 }
 
 } // namespace devservice::conversations

@@ -27,5 +27,10 @@ Opened openDirect(ServiceContext& ctx, const QString& userId, const QString& oth
 QJsonObject post(ServiceContext& ctx, const ConversationRecord& conversation,
                  MessageRecord message);
 
+// Tells each member of the conversation the message's reactions as that
+// member sees them (ConversationMessageReactionUpdated).
+void announceReactions(ServiceContext& ctx, const QString& conversationId,
+                       const QString& messageId);
+
 } // namespace conversations
 } // namespace devservice

@@ -251,21 +251,6 @@ void announceMessageToEach(ServiceContext& ctx, const QString& conversationId,
     }
 }
 
-void announceReactions(ServiceContext& ctx, const QString& conversationId,
-                       const QString& messageId) {
-    for (const auto& memberId : ctx.conversations.memberIds(conversationId)) {
-        QJsonArray reactions;
-        for (const auto& r : ctx.conversationMessages.reactions(messageId, memberId))
-            reactions.append(r.toJson());
-        broadcast::conversation(ctx, conversationId,
-                                QStringLiteral("ConversationMessageReactionUpdated"),
-                                {{"conversationId", conversationId},
-                                 {"messageId", messageId},
-                                 {"reactions", reactions}},
-                                {}, memberId);
-    }
-}
-
 ApiResponse history(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     return ApiResponse::json(timeline::page(ctx.conversationMessages, c.id, request));
@@ -349,12 +334,15 @@ ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const QString emoji = reactions::emojiFromBody(request);
+    // A new reaction takes an emoji from the person's own servers, as their
+    // picker lists them; one already there may be taken back, and looked
+    // into, whoever's server it came from.
+    const auto emoji = reactions::emojiFrom(ctx, request, {{}, request.userId});
     reactions::requireRoom(ctx.conversationMessages, message, emoji);
     const bool added = ctx.conversationMessages.addReaction(message.id, request.userId, emoji);
-    announceReactions(ctx, c.id, message.id);
+    conversations::announceReactions(ctx, c.id, message.id);
     if (added)
-        notify::conversationReaction(ctx, c, message, request.userId, emoji);
+        notify::conversationReaction(ctx, c, message, request.userId, reactions::label(ctx, emoji));
     return ApiResponse::json(
         reactions::answer(ctx.conversationMessages, message.id, request.userId));
 }
@@ -363,9 +351,9 @@ ApiResponse unreact(ServiceContext& ctx, const ApiRequest& request) {
     const auto c = requireMember(ctx, request.param("conversationId"), request.userId);
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
-    const QString emoji = reactions::emojiFromBody(request);
+    const auto emoji = reactions::emojiFrom(ctx, request, {});
     ctx.conversationMessages.removeReaction(message.id, request.userId, emoji);
-    announceReactions(ctx, c.id, message.id);
+    conversations::announceReactions(ctx, c.id, message.id);
     return ApiResponse::json(
         reactions::answer(ctx.conversationMessages, message.id, request.userId));
 }
@@ -375,7 +363,7 @@ ApiResponse reactionDetails(ServiceContext& ctx, const ApiRequest& request) {
     const auto message = timeline::liveMessage(ctx.conversationMessages, c.id,
                                                request.param("messageId"), request.userId);
     return ApiResponse::json(reactions::details(ctx, ctx.conversationMessages, message.id,
-                                                reactions::emojiFromQuery(request),
+                                                reactions::emojiFromQuery(ctx, request, {}),
                                                 request.userId));
 }
 

@@ -5,6 +5,8 @@
 #include "devservice/http/JsonBody.h"
 #include "devservice/http/Router.h"
 #include "devservice/http/ServiceError.h"
+#include "devservice/routes/ConversationPosting.h"
+#include "devservice/routes/MessageRoutes.h"
 #include "devservice/routes/ServerMedia.h"
 
 #include <QJsonArray>
@@ -106,7 +108,17 @@ ApiResponse rename(ServiceContext& ctx, const ApiRequest& request) {
 ApiResponse remove(ServiceContext& ctx, const ApiRequest& request) {
     const auto access = managing(ctx, request);
     const auto emoji = requireEmoji(ctx, access.server.id, request.param("emojiId"));
+    // Its reactions go with it (the schema drops them); whoever shows them
+    // hears the messages' new reactions, as after any other change.
+    const auto inChannels = ctx.messages.reactedWith(emoji.id);
+    const auto inConversations = ctx.conversationMessages.reactedWith(emoji.id);
     ctx.emojis.remove(emoji.id);
+    for (const auto& [channelId, messageId] : inChannels) {
+        if (const auto channel = ctx.channels.channel(channelId))
+            announceReactions(ctx, *channel, messageId);
+    }
+    for (const auto& [conversationId, messageId] : inConversations)
+        conversations::announceReactions(ctx, conversationId, messageId);
     // Its picture stops being served now, and its file goes at the next sweep.
     ctx.uploads.forget(emoji.objectKey);
     return ApiResponse::noContent();

@@ -42,6 +42,11 @@ Target readable(ServiceContext& ctx, const ApiRequest& request) {
 
 // Reactions
 
+// A channel's reactions use its own server's custom emoji only.
+reactions::EmojiRule ownEmoji(const Target& t) {
+    return {t.channel.serverId, {}};
+}
+
 ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
     const auto t = readable(ctx, request);
     requirePermission(t.permissions, AddReactions);
@@ -49,18 +54,19 @@ ApiResponse react(ServiceContext& ctx, const ApiRequest& request) {
     if (ctx.servers.sendBlocked(t.channel.serverId, request.userId, nowIso()))
         forbidden(QStringLiteral("messages.send_blocked"),
                   QStringLiteral("You cannot react right now."));
-    const QString emoji = reactions::emojiFromBody(request);
+    const auto emoji = reactions::emojiFrom(ctx, request, ownEmoji(t));
     reactions::requireRoom(ctx.messages, t.message, emoji);
     const bool added = ctx.messages.addReaction(t.message.id, request.userId, emoji);
     announceReactions(ctx, t.channel, t.message.id);
     if (added)
-        notify::channelReaction(ctx, t.channel, t.message, request.userId, emoji);
+        notify::channelReaction(ctx, t.channel, t.message, request.userId,
+                                reactions::label(ctx, emoji));
     return ApiResponse::json(reactions::answer(ctx.messages, t.message.id, request.userId));
 }
 
 ApiResponse unreact(ServiceContext& ctx, const ApiRequest& request) {
     const auto t = readable(ctx, request);
-    const QString emoji = reactions::emojiFromBody(request);
+    const auto emoji = reactions::emojiFrom(ctx, request, ownEmoji(t));
     ctx.messages.removeReaction(t.message.id, request.userId, emoji);
     announceReactions(ctx, t.channel, t.message.id);
     return ApiResponse::json(reactions::answer(ctx.messages, t.message.id, request.userId));
@@ -68,8 +74,9 @@ ApiResponse unreact(ServiceContext& ctx, const ApiRequest& request) {
 
 ApiResponse reactionDetails(ServiceContext& ctx, const ApiRequest& request) {
     const auto t = readable(ctx, request);
-    return ApiResponse::json(reactions::details(
-        ctx, ctx.messages, t.message.id, reactions::emojiFromQuery(request), request.userId));
+    return ApiResponse::json(
+        reactions::details(ctx, ctx.messages, t.message.id,
+                           reactions::emojiFromQuery(ctx, request, ownEmoji(t)), request.userId));
 }
 
 // Anyone may take back their own reaction this way; others' need
@@ -79,7 +86,7 @@ ApiResponse removeUserReaction(ServiceContext& ctx, const ApiRequest& request) {
     const QString userId = request.param("userId");
     if (userId != request.userId)
         requirePermission(t.permissions, ManageReactions);
-    const QString emoji = reactions::emojiFromBody(request);
+    const auto emoji = reactions::emojiFrom(ctx, request, ownEmoji(t));
     ctx.messages.removeReaction(t.message.id, userId, emoji);
     announceReactions(ctx, t.channel, t.message.id);
     return ApiResponse::json(reactions::answer(ctx.messages, t.message.id, request.userId));

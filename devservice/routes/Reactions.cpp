@@ -1,5 +1,6 @@
 #include "devservice/routes/Reactions.h"
 
+#include "devservice/core/Ids.h"
 #include "devservice/core/ServiceContext.h"
 #include "devservice/http/ApiExchange.h"
 #include "devservice/http/JsonBody.h"
@@ -14,10 +15,15 @@ namespace devservice::reactions {
 
 namespace {
 
-QString checkedEmoji(const QString& unicode, bool customGiven) {
-    if (customGiven)
-        badRequest(timeline::invalid, QStringLiteral("Custom emoji are not available here."),
-                   QJsonObject{{"field", "customEmojiId"}});
+const QString emojiInvalid = QStringLiteral("messages.reaction_emoji_invalid");
+
+[[noreturn]] void nameOne() {
+    badRequest(timeline::invalid,
+               QStringLiteral("Name one emoji to react with: a unicode emoji or a custom one."),
+               QJsonObject{{"fields", QJsonArray{"unicodeEmoji", "customEmojiId"}}});
+}
+
+ReactionEmoji checkedUnicode(const QString& unicode) {
     const QString emoji = unicode.trimmed();
     const bool blank = std::any_of(emoji.cbegin(), emoji.cend(), [](QChar c) {
         return c.isSpace() || c.category() == QChar::Other_Control;
@@ -25,33 +31,63 @@ QString checkedEmoji(const QString& unicode, bool customGiven) {
     if (emoji.isEmpty() || emoji.size() > maxEmojiLength || blank)
         badRequest(timeline::invalid, QStringLiteral("Name one emoji to react with."),
                    QJsonObject{{"field", "unicodeEmoji"}});
-    return emoji;
+    return ReactionEmoji::unicode(emoji);
 }
 
-QJsonObject group(const QString& emoji, int count, bool byReader) {
-    return ReactionRecord{emoji, count, byReader}.toJson();
+ReactionEmoji checkedCustom(ServiceContext& ctx, const QString& id, const EmojiRule& rule) {
+    const auto emoji = looksLikeId(id) ? ctx.emojis.byId(id) : std::nullopt;
+    const bool usable =
+        emoji && (rule.serverId.isEmpty() || emoji->serverId == rule.serverId) &&
+        (rule.memberId.isEmpty() || ctx.servers.isMember(emoji->serverId, rule.memberId));
+    if (!usable)
+        badRequest(emojiInvalid, QStringLiteral("This custom emoji cannot be used here."),
+                   QJsonObject{{"field", "customEmojiId"}});
+    return ReactionEmoji::custom(emoji->id);
+}
+
+ReactionEmoji checked(ServiceContext& ctx, const std::optional<QString>& unicode,
+                      const std::optional<QString>& custom, const EmojiRule& rule) {
+    if (unicode.has_value() == custom.has_value())
+        nameOne();
+    return custom ? checkedCustom(ctx, *custom, rule) : checkedUnicode(*unicode);
+}
+
+// An empty query item names nothing, as an absent one.
+std::optional<QString> queryItem(const ApiRequest& request, const QString& name) {
+    const QString value = request.queryValue(name);
+    return value.isEmpty() ? std::nullopt : std::optional(value);
 }
 
 } // namespace
 
-QString emojiFromBody(const ApiRequest& request) {
+ReactionEmoji emojiFrom(ServiceContext& ctx, const ApiRequest& request, const EmojiRule& rule) {
+    if (request.body.trimmed().isEmpty())
+        return checked(ctx, queryItem(request, QStringLiteral("unicodeEmoji")),
+                       queryItem(request, QStringLiteral("customEmojiId")), rule);
     const auto body = JsonBody::parse(request.body, timeline::invalid);
-    const QJsonValue custom = body.object().value("customEmojiId");
-    return checkedEmoji(body.optionalString("unicodeEmoji").value_or(QString()),
-                        !custom.isUndefined() && !custom.isNull());
+    return checked(ctx, body.optionalString("unicodeEmoji"), body.optionalString("customEmojiId"),
+                   rule);
 }
 
-QString emojiFromQuery(const ApiRequest& request) {
-    const QString unicode = request.queryValue("unicodeEmoji");
-    const bool custom = request.query.hasQueryItem(QStringLiteral("customEmojiId"));
-    if (unicode.isEmpty() && !custom)
-        return {};
-    return checkedEmoji(unicode, custom);
+std::optional<ReactionEmoji> emojiFromQuery(ServiceContext& ctx, const ApiRequest& request,
+                                            const EmojiRule& rule) {
+    const auto unicode = queryItem(request, QStringLiteral("unicodeEmoji"));
+    const auto custom = queryItem(request, QStringLiteral("customEmojiId"));
+    if (!unicode && !custom)
+        return std::nullopt;
+    return checked(ctx, unicode, custom, rule);
 }
 
-void requireRoom(MessageStore& store, const MessageRecord& message, const QString& emoji) {
+QString label(ServiceContext& ctx, const ReactionEmoji& emoji) {
+    if (!emoji.isCustom())
+        return emoji.key;
+    const auto custom = ctx.emojis.byId(emoji.customEmojiId);
+    return custom ? QStringLiteral(":%1:").arg(custom->name) : QString();
+}
+
+void requireRoom(MessageStore& store, const MessageRecord& message, const ReactionEmoji& emoji) {
     const bool known = std::any_of(message.reactions.cbegin(), message.reactions.cend(),
-                                   [&emoji](const auto& r) { return r.emoji == emoji; });
+                                   [&emoji](const auto& r) { return r.key == emoji.key; });
     if (!known && store.distinctReactions(message.id) >= maxDistinct)
         badRequest(QStringLiteral("messages.reaction_limit_exceeded"),
                    QStringLiteral("This message has as many different reactions as it can take."),
@@ -66,9 +102,9 @@ QJsonObject answer(MessageStore& store, const QString& messageId, const QString&
 }
 
 QJsonObject details(ServiceContext& ctx, MessageStore& store, const QString& messageId,
-                    const QString& emoji, const QString& readerId) {
+                    const std::optional<ReactionEmoji>& emoji, const QString& readerId) {
     QJsonArray groups;
-    for (const auto& [key, userIds] : store.reactors(messageId, emoji)) {
+    for (const auto& [group, userIds] : store.reactors(messageId, emoji)) {
         QJsonArray users;
         for (const auto& id : userIds) {
             const auto user = ctx.users.byId(id);
@@ -78,21 +114,19 @@ QJsonObject details(ServiceContext& ctx, MessageStore& store, const QString& mes
             entry.insert("isCurrentUser", id == readerId);
             users.append(entry);
         }
-        groups.append(QJsonObject{{"key", key},
-                                  {"kind", "unicode"},
-                                  {"unicodeEmoji", key},
-                                  {"customEmoji", QJsonValue(QJsonValue::Null)},
-                                  {"users", users}});
+        auto json = group.identity();
+        json.insert("users", users);
+        groups.append(json);
     }
     return {{"messageId", messageId}, {"reactions", groups}};
 }
 
 Views views(MessageStore& store, const QString& messageId) {
-    const auto groups = store.reactors(messageId, {});
+    const auto groups = store.reactors(messageId);
     Views out;
     QStringList readers;
-    for (const auto& [emoji, userIds] : groups) {
-        out.everyone.append(group(emoji, int(userIds.size()), false));
+    for (const auto& [group, userIds] : groups) {
+        out.everyone.append(group.toJson());
         for (const auto& id : userIds) {
             if (!readers.contains(id))
                 readers.append(id);
@@ -100,8 +134,10 @@ Views views(MessageStore& store, const QString& messageId) {
     }
     for (const auto& reader : std::as_const(readers)) {
         QJsonArray own;
-        for (const auto& [emoji, userIds] : groups)
-            own.append(group(emoji, int(userIds.size()), userIds.contains(reader)));
+        for (auto [group, userIds] : groups) {
+            group.byReader = userIds.contains(reader);
+            own.append(group.toJson());
+        }
         out.byReader.insert(reader, own);
     }
     return out;

@@ -255,7 +255,8 @@ void addStudioExtras(ServiceContext& ctx, const QString& studioId, const QList<U
             for (qsizetype u = 0; u < users.size(); ++u) {
                 if ((i + u) % 3 == 0)
                     ctx.messages.addReaction(recent.at(i).id, users.at(u).id,
-                                             QString::fromUtf8(emoji[(i + u) % std::size(emoji)]));
+                                             ReactionEmoji::unicode(QString::fromUtf8(
+                                                 emoji[(i + u) % std::size(emoji)])));
             }
         }
     }
@@ -328,7 +329,8 @@ void addNotifications(ServiceContext& ctx, const QString& studioId,
         // Not an emoji that anyone used there, so the reaction is always new.
         const QString emoji = QStringLiteral("👏");
         if (!conversation.isGroup() && last.first().authorId == ada.id &&
-            ctx.conversationMessages.addReaction(last.first().id, grace.id, emoji)) {
+            ctx.conversationMessages.addReaction(last.first().id, grace.id,
+                                                 ReactionEmoji::unicode(emoji))) {
             n.type = notify::types::conversationMessageReacted;
             n.body = emoji;
             add(n, grace, now.addSecs(-120), false);

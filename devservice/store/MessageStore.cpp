@@ -42,6 +42,14 @@ const QString attachmentColumns =
     QStringLiteral("a.message_id, a.id, a.object_key, a.file_name, a.content_type, "
                    "a.size_bytes, a.is_image");
 
+// What names a reaction group, read by reactionFrom(); groups follow with
+// their count and the reader's share (groupFrom). `r` is the reaction table,
+// `e` its custom emoji when it has one.
+const QString reactionColumns =
+    QStringLiteral("r.emoji, r.custom_emoji_id, e.name, e.object_key, e.is_animated");
+const QString reactionJoin =
+    QStringLiteral("LEFT JOIN custom_emojis e ON e.id = r.custom_emoji_id");
+
 } // namespace
 
 // Table and column names below come from these constants, never from input.
@@ -108,16 +116,38 @@ void MessageStore::attachReactions(QList<MessageRecord>& messages, const QString
     QHash<QString, MessageRecord*> byId;
     for (auto& m : messages)
         byId.insert(m.id, &m);
-    const auto rows =
-        m_db.select(QStringLiteral("SELECT message_id, emoji, COUNT(*), SUM(user_id = ?) FROM %1 "
-                                   "WHERE message_id IN (SELECT value FROM json_each(?)) "
-                                   "GROUP BY message_id, emoji ORDER BY MIN(rowid)")
-                        .arg(m_reactions),
-                    {readerId, idList(messages)});
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT %2, COUNT(*), SUM(r.user_id = ?), r.message_id FROM %1 r %3 "
+                       "WHERE r.message_id IN (SELECT value FROM json_each(?)) "
+                       "GROUP BY r.message_id, r.emoji, r.custom_emoji_id ORDER BY MIN(r.rowid)")
+            .arg(m_reactions, reactionColumns, reactionJoin),
+        {readerId, idList(messages)});
     for (const auto& r : rows) {
-        if (auto* message = byId.value(r[0].toString()))
-            message->reactions.append({r[1].toString(), r[2].toInt(), r[3].toInt() > 0});
+        if (auto* message = byId.value(r[7].toString()))
+            message->reactions.append(groupFrom(r));
     }
+}
+
+ReactionRecord MessageStore::reactionFrom(const QVariantList& r) const {
+    ReactionRecord reaction;
+    reaction.key = r[0].toString();
+    if (!r[1].isNull()) {
+        EmojiRecord emoji;
+        emoji.id = r[1].toString();
+        emoji.name = r[2].toString();
+        emoji.objectKey = r[3].toString();
+        emoji.imageUrl = m_mediaUrlBase + emoji.objectKey;
+        emoji.isAnimated = r[4].toBool();
+        reaction.customEmoji = std::move(emoji);
+    }
+    return reaction;
+}
+
+ReactionRecord MessageStore::groupFrom(const QVariantList& r) const {
+    auto reaction = reactionFrom(r);
+    reaction.count = r[5].toInt();
+    reaction.byReader = r[6].toInt() > 0;
+    return reaction;
 }
 
 AttachmentRecord MessageStore::attachmentFrom(const QVariantList& r) const {
@@ -258,20 +288,20 @@ void MessageStore::addMention(const QString& messageId, const QString& kind,
 }
 
 bool MessageStore::addReaction(const QString& messageId, const QString& userId,
-                               const QString& emoji) {
+                               const ReactionEmoji& emoji) {
     return m_db.execContent(
-               QStringLiteral("INSERT OR IGNORE INTO %1 (message_id, user_id, emoji, created_at) "
-                              "VALUES (?,?,?,?)")
+               QStringLiteral("INSERT OR IGNORE INTO %1 (message_id, user_id, emoji, "
+                              "custom_emoji_id, created_at) VALUES (?,?,?,?,?)")
                    .arg(m_reactions),
-               {messageId, userId, emoji, nowIso()}) > 0;
+               {messageId, userId, emoji.key, nullIfEmpty(emoji.customEmojiId), nowIso()}) > 0;
 }
 
 void MessageStore::removeReaction(const QString& messageId, const QString& userId,
-                                  const QString& emoji) {
-    m_db.execContent(
-        QStringLiteral("DELETE FROM %1 WHERE message_id = ? AND user_id = ? AND emoji = ?")
-            .arg(m_reactions),
-        {messageId, userId, emoji});
+                                  const ReactionEmoji& emoji) {
+    m_db.execContent(QStringLiteral("DELETE FROM %1 WHERE message_id = ? AND user_id = ? AND "
+                                    "emoji = ? AND custom_emoji_id IS ?")
+                         .arg(m_reactions),
+                     {messageId, userId, emoji.key, nullIfEmpty(emoji.customEmojiId)});
 }
 
 void MessageStore::clearReactions(const QString& messageId) {
@@ -281,31 +311,35 @@ void MessageStore::clearReactions(const QString& messageId) {
 
 QList<ReactionRecord> MessageStore::reactions(const QString& messageId, const QString& readerId) {
     QList<ReactionRecord> out;
-    const auto rows = m_db.select(
-        QStringLiteral("SELECT emoji, COUNT(*), SUM(user_id = ?) FROM %1 WHERE message_id = ? "
-                       "GROUP BY emoji ORDER BY MIN(rowid)")
-            .arg(m_reactions),
-        {readerId, messageId});
+    const auto rows =
+        m_db.select(QStringLiteral("SELECT %2, COUNT(*), SUM(r.user_id = ?) FROM %1 r %3 "
+                                   "WHERE r.message_id = ? GROUP BY r.emoji, r.custom_emoji_id "
+                                   "ORDER BY MIN(r.rowid)")
+                        .arg(m_reactions, reactionColumns, reactionJoin),
+                    {readerId, messageId});
     for (const auto& r : rows)
-        out.append({r[0].toString(), r[1].toInt(), r[2].toInt() > 0});
+        out.append(groupFrom(r));
     return out;
 }
 
-QList<QPair<QString, QStringList>> MessageStore::reactors(const QString& messageId,
-                                                          const QString& emoji) {
-    QList<QPair<QString, QStringList>> out;
-    const auto rows =
-        m_db.select(QStringLiteral("SELECT emoji, user_id FROM %1 WHERE message_id = ? "
-                                   "AND (? = '' OR emoji = ?) ORDER BY rowid")
-                        .arg(m_reactions),
-                    {messageId, text(emoji), text(emoji)});
+QList<MessageStore::Reactors> MessageStore::reactors(const QString& messageId,
+                                                     const std::optional<ReactionEmoji>& only) {
+    QList<Reactors> out;
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT %2, r.user_id FROM %1 r %3 WHERE r.message_id = ? "
+                       "AND (? OR (r.emoji = ? AND r.custom_emoji_id IS ?)) ORDER BY r.rowid")
+            .arg(m_reactions, reactionColumns, reactionJoin),
+        {messageId, !only.has_value(), only ? only->key : QStringLiteral(""),
+         only ? nullIfEmpty(only->customEmojiId) : QVariant()});
     for (const auto& r : rows) {
-        const QString key = r[0].toString();
-        auto it = std::find_if(out.begin(), out.end(),
-                               [&key](const auto& group) { return group.first == key; });
+        const auto reaction = reactionFrom(r);
+        auto it = std::find_if(out.begin(), out.end(), [&reaction](const Reactors& g) {
+            return g.group.key == reaction.key;
+        });
         if (it == out.end())
-            it = out.insert(out.end(), {key, {}});
-        it->second.append(r[1].toString());
+            it = out.insert(out.end(), {reaction, {}});
+        it->userIds.append(r[5].toString());
+        it->group.count = int(it->userIds.size());
     }
     return out;
 }
@@ -316,6 +350,18 @@ int MessageStore::distinctReactions(const QString& messageId) {
                     .arg(m_reactions),
                 {messageId})
         .toInt();
+}
+
+QList<QPair<QString, QString>> MessageStore::reactedWith(const QString& customEmojiId) {
+    QList<QPair<QString, QString>> out;
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT m.%3, m.id FROM %1 m WHERE m.id IN "
+                       "(SELECT message_id FROM %2 WHERE custom_emoji_id = ?) ORDER BY m.seq")
+            .arg(m_table, m_reactions, m_key),
+        {customEmojiId});
+    for (const auto& r : rows)
+        out.append({r[0].toString(), r[1].toString()});
+    return out;
 }
 
 void MessageStore::report(const QString& messageId, const QString& reporterId,

@@ -24,6 +24,8 @@ public:
     Kind kind() const { return m_kind; }
     // Where stored objects are addressed, e.g. "http://127.0.0.1:5080/storage/objects/".
     void setObjectUrlBase(const QString& base) { m_objectUrlBase = base; }
+    // Where custom emoji pictures are read, e.g. "http://127.0.0.1:5080/storage/media/".
+    void setMediaUrlBase(const QString& base) { m_mediaUrlBase = base; }
 
     void insert(MessageRecord& message);
     std::optional<MessageRecord> byId(const QString& timelineId, const QString& id,
@@ -45,14 +47,22 @@ public:
 
     // Reactions. Adding one twice, or removing one that is not there,
     // changes nothing; adding answers whether the reaction is new.
-    bool addReaction(const QString& messageId, const QString& userId, const QString& emoji);
-    void removeReaction(const QString& messageId, const QString& userId, const QString& emoji);
+    bool addReaction(const QString& messageId, const QString& userId, const ReactionEmoji& emoji);
+    void removeReaction(const QString& messageId, const QString& userId,
+                        const ReactionEmoji& emoji);
     void clearReactions(const QString& messageId);
     QList<ReactionRecord> reactions(const QString& messageId, const QString& readerId);
-    // Who reacted with each emoji (every emoji when `emoji` is empty), in the
-    // order the reactions came; user ids by emoji.
-    QList<QPair<QString, QStringList>> reactors(const QString& messageId, const QString& emoji);
+    // Who reacted with each emoji (every emoji without `only`), in the order
+    // the reactions came; `group.byReader` is not set.
+    struct Reactors {
+        ReactionRecord group;
+        QStringList userIds;
+    };
+    QList<Reactors> reactors(const QString& messageId,
+                             const std::optional<ReactionEmoji>& only = std::nullopt);
     int distinctReactions(const QString& messageId);
+    // The messages (timeline id, message id) that carry a custom emoji.
+    QList<QPair<QString, QString>> reactedWith(const QString& customEmojiId);
 
     void report(const QString& messageId, const QString& reporterId, const QString& reason);
     bool reported(const QString& messageId, const QString& reporterId);
@@ -83,10 +93,12 @@ private:
     void attachReactions(QList<MessageRecord>& messages, const QString& readerId);
     void attachFiles(QList<MessageRecord>& messages);
     AttachmentRecord attachmentFrom(const QVariantList& row) const;
+    ReactionRecord reactionFrom(const QVariantList& row) const;
+    ReactionRecord groupFrom(const QVariantList& row) const;
 
     Database& m_db;
     Kind m_kind;
-    QString m_table, m_key, m_reactions, m_reports, m_select, m_objectUrlBase;
+    QString m_table, m_key, m_reactions, m_reports, m_select, m_objectUrlBase, m_mediaUrlBase;
 };
 
 } // namespace devservice

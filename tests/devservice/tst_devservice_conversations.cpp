@@ -233,9 +233,9 @@ private Q_SLOTS:
             << "messages.operation_forbidden";
         QTest::newRow("clear reactions") << QByteArray("DELETE") << "/messages/{message}/reactions"
                                          << QJsonObject{} << 403 << "messages.operation_forbidden";
-        QTest::newRow("custom emoji")
+        QTest::newRow("unknown custom emoji")
             << QByteArray("PUT") << "/messages/{message}/reactions/me"
-            << QJsonObject{{"customEmojiId", "e"}} << 400 << "messages.request_invalid";
+            << QJsonObject{{"customEmojiId", "e"}} << 400 << "messages.reaction_emoji_invalid";
         QTest::newRow("blank emoji")
             << QByteArray("PUT") << "/messages/{message}/reactions/me"
             << QJsonObject{{"unicodeEmoji", " "}} << 400 << "messages.request_invalid";

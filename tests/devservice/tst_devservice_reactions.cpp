@@ -129,9 +129,9 @@ private Q_SLOTS:
             << "noReact" << QByteArray("DELETE") << me << thumbs << 200 << "";
         QTest::newRow("outsider") << "outsider" << QByteArray("PUT") << me << thumbs << 404
                                   << "channels.channel_not_found";
-        QTest::newRow("custom emoji")
+        QTest::newRow("unknown custom emoji")
             << "member" << QByteArray("PUT") << me << QJsonObject{{"customEmojiId", "x"}} << 400
-            << "messages.request_invalid";
+            << "messages.reaction_emoji_invalid";
         QTest::newRow("no emoji") << "member" << QByteArray("PUT") << me << QJsonObject() << 400
                                   << "messages.request_invalid";
         QTest::newRow("two emoji in one")
