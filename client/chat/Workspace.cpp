@@ -156,6 +156,17 @@ QObject* Workspace::navigationObject() const {
 
 QCoro::Task<> Workspace::start() {
     QPointer<Workspace> self(this);
+    m_starting = true;
+    // However the load ends, servers joined meanwhile may open after it.
+    struct Ended {
+        QPointer<Workspace> workspace;
+        ~Ended() {
+            if (workspace) {
+                workspace->m_starting = false;
+                emit workspace->startupEnded();
+            }
+        }
+    } ended{self};
     // Started together, awaited in turn: the four loads run side by side.
     QCoro::Task<std::optional<QList<Server>>> serversLoad = loadServers();
     QCoro::Task<core::NotificationCenterSnapshot> notificationsLoad = loadNotificationSnapshot();
@@ -224,8 +235,8 @@ QCoro::Task<> Workspace::openJoinedServer(QString serverId, std::optional<Server
     // A server joined while the start-up load runs (an invite link taken up
     // at sign-in) waits for it: the list it loads would drop the server, and
     // opening the first server would leave it.
-    while (m_loading) {
-        co_await qCoro(this, &Workspace::loadingChanged);
+    while (m_starting) {
+        co_await qCoro(this, &Workspace::startupEnded);
         if (!self)
             co_return;
     }

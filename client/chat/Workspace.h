@@ -232,6 +232,8 @@ signals:
     void userChanged();
     // The home workspace is to show its friends overview.
     void friendsOverviewRequested(bool requests);
+    // The start-up load ended, whether or not it got everything.
+    void startupEnded();
 
 private:
     QCoro::Task<std::optional<QList<Server>>> loadServers();
@@ -269,6 +271,8 @@ private:
     std::unique_ptr<AddServerDialog> m_addServer;
     std::unique_ptr<InviteDialog> m_invites;
     bool m_loading = true;
+    // While start() runs.
+    bool m_starting = false;
 };
 
 } // namespace parlevo::chat

@@ -18,9 +18,10 @@ using parlevo::assets::AssetTable;
 namespace {
 
 // The shared catalogue's 1356 texts, the 4 this client adds for its
-// timeline controls and the 3 for refusals the service gives messages
-// (a gone attachment, the pin and reaction limits).
-constexpr int kCatalogueSize = 1363;
+// timeline controls, and 7 for refusals of the service: a gone attachment,
+// the pin and reaction limits, an emoji that cannot be used, and the emoji
+// catalogue's name and limit rules.
+constexpr int kCatalogueSize = 1367;
 
 struct Dictionary {
     QStringList keys; // in file order, which a JSON object does not keep
@@ -200,8 +201,8 @@ private slots:
             {"channelSidebar", 68},
             {"voice", 63},
             {"signalr", 3},
-            // With the 3 refusals the service gives messages.
-            {"errors", 79},
+            // With the 7 refusals of messages and emojis.
+            {"errors", 83},
         };
         int total = 0;
         for (const auto& [family, size] : families) {
