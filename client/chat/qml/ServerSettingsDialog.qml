@@ -56,6 +56,13 @@ FocusScope {
             settings.close();
     }
     Keys.onEscapePressed: dialog.hide()
+    // A saved name is the end of the settings.
+    Connections {
+        target: dialog.settings
+        function onGeneralSaved() {
+            dialog.hide();
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -215,6 +222,24 @@ FocusScope {
                 anchors.fill: parent
                 visible: dialog.shownTab === ServerSettings.Permissions
                 editor: dialog.settings.overrides
+            }
+            GeneralTab {
+                objectName: "generalTab"
+                anchors.fill: parent
+                visible: dialog.visible && dialog.shownTab === ServerSettings.General
+                general: dialog.settings.general
+            }
+            InvitesTab {
+                objectName: "invitesTab"
+                anchors.fill: parent
+                visible: dialog.visible && dialog.shownTab === ServerSettings.Invites
+                invites: dialog.settings.invites
+            }
+            EmojisTab {
+                objectName: "emojisTab"
+                anchors.fill: parent
+                visible: dialog.visible && dialog.shownTab === ServerSettings.Emojis
+                emojis: dialog.settings.emojis
             }
         }
     }

@@ -3,12 +3,16 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <qqmlintegration.h>
 
 #include <memory>
 
 Q_MOC_INCLUDE("client/chat/roles/RoleEditor.h")
 Q_MOC_INCLUDE("client/chat/roles/ServerOverrideEditor.h")
+Q_MOC_INCLUDE("client/chat/serversettings/GeneralSettings.h")
+Q_MOC_INCLUDE("client/chat/serversettings/ServerEmojis.h")
+Q_MOC_INCLUDE("client/chat/serversettings/ServerInvites.h")
 
 namespace parlevo::core {
 class Localizer;
@@ -17,9 +21,16 @@ class SessionStore;
 class ToastStore;
 } // namespace parlevo::core
 
+namespace parlevo::desktop {
+class DesktopBridge;
+} // namespace parlevo::desktop
+
 namespace parlevo::chat {
 
+class GeneralSettings;
 class RoleEditor;
+class ServerEmojis;
+class ServerInvites;
 class ServerOverrideEditor;
 class ServerStore;
 class ServerStructureLoader;
@@ -35,6 +46,9 @@ class ServerSettings : public QObject {
     Q_PROPERTY(int initialTab READ initialTab NOTIFY tabsChanged)
     Q_PROPERTY(parlevo::chat::RoleEditor* roles READ roles CONSTANT)
     Q_PROPERTY(parlevo::chat::ServerOverrideEditor* overrides READ overrides CONSTANT)
+    Q_PROPERTY(parlevo::chat::GeneralSettings* general READ general CONSTANT)
+    Q_PROPERTY(parlevo::chat::ServerInvites* invites READ invites CONSTANT)
+    Q_PROPERTY(parlevo::chat::ServerEmojis* emojis READ emojis CONSTANT)
 
 public:
     // SettingsTab, for QML.
@@ -48,6 +62,10 @@ public:
         core::ToastStore& toasts;
         ServerStore& servers;
         ServerStructureLoader& structure;
+        // Storage uploads go through the host; none outside it.
+        desktop::DesktopBridge* desktop = nullptr;
+        // Where invite links point.
+        QUrl webOrigin = {};
     };
 
     explicit ServerSettings(Services services, QObject* parent = nullptr);
@@ -57,20 +75,28 @@ public:
     QList<int> tabs() const;
     int initialTab() const;
     // The editors work on the open server while the settings are shown;
-    // closing drops their drafts.
+    // closing drops their drafts. The dialog closes itself once the
+    // server's name is saved (generalSaved).
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
     RoleEditor* roles() const { return m_roles.get(); }
     ServerOverrideEditor* overrides() const { return m_overrides.get(); }
+    GeneralSettings* general() const { return m_general.get(); }
+    ServerInvites* invites() const { return m_invites.get(); }
+    ServerEmojis* emojis() const { return m_emojis.get(); }
 
 signals:
     void tabsChanged();
+    void generalSaved();
 
 private:
     core::SessionStore& m_session;
     ServerStore& m_servers;
     std::unique_ptr<RoleEditor> m_roles;
     std::unique_ptr<ServerOverrideEditor> m_overrides;
+    std::unique_ptr<GeneralSettings> m_general;
+    std::unique_ptr<ServerInvites> m_invites;
+    std::unique_ptr<ServerEmojis> m_emojis;
 };
 
 } // namespace parlevo::chat

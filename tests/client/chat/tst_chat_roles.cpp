@@ -1,16 +1,25 @@
+#include "client/chat/ServerStore.h"
 #include "client/chat/roles/OverrideRules.h"
 #include "client/chat/roles/QuickOverrideEditor.h"
 #include "client/chat/roles/RoleEditor.h"
 #include "client/chat/roles/RoleRules.h"
 #include "client/chat/roles/ServerOverrideEditor.h"
+#include "client/chat/serversettings/GeneralSettings.h"
+#include "client/chat/serversettings/ServerEmojis.h"
+#include "client/chat/serversettings/ServerInvites.h"
 #include "client/chat/serversettings/ServerSettings.h"
+#include "client/chat/serversettings/SettingsRules.h"
 #include "client/chat/serversettings/SettingsTabs.h"
 #include "client/core/permissions/PermissionNames.h"
+#include "client/core/settings/SettingsStore.h"
 #include "tests/client/chat/ChatSession.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace parlevo;
@@ -67,6 +76,42 @@ QString roleNames(const chat::RoleListModel& model) {
     for (const auto& row : model.rows())
         out.append(row.role.name + (row.manageable ? QString() : QStringLiteral("(locked)")));
     return out.join(u", ");
+}
+
+// "P", "E", or days/hours/minutes as "1d 2h", "3h 4m", "5m".
+QString lifetimeCode(const chat::InviteLifetime& lifetime) {
+    using Kind = chat::InviteLifetime::Kind;
+    switch (lifetime.kind) {
+    case Kind::Permanent:
+        return QStringLiteral("P");
+    case Kind::Expired:
+        return QStringLiteral("E");
+    case Kind::DaysHours:
+        return QStringLiteral("%1d %2h").arg(lifetime.days).arg(lifetime.hours);
+    case Kind::HoursMinutes:
+        return QStringLiteral("%1h %2m").arg(lifetime.hours).arg(lifetime.minutes);
+    case Kind::Minutes:
+        return QStringLiteral("%1m").arg(lifetime.minutes);
+    }
+    return {};
+}
+
+// A one-pixel PNG written to `folder` under `name`.
+QUrl pngFile(const QTemporaryDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(
+            QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
+                                   "YPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="));
+    return QUrl::fromLocalFile(path);
+}
+
+QStringList emojiNames(const chat::EmojiCatalogueModel& model) {
+    QStringList names;
+    for (const auto& row : model.rows())
+        names.append(row.name + u'/' + row.kind);
+    return names;
 }
 
 } // namespace
@@ -292,7 +337,7 @@ private slots:
         auto ada = openStudio("ada");
         const QString serverId = ada->serverId("Parlevo Studio");
         chat::ServerSettings& settings = *ada->workspace->settings();
-        QCOMPARE(settings.tabs(), (QList<int>{1, 2}));
+        QCOMPARE(settings.tabs(), (QList<int>{0, 1, 2, 3, 6}));
         chat::RoleEditor& editor = *settings.roles();
         QAbstractItemModelTester tester(editor.roles(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -373,7 +418,8 @@ private slots:
 
         auto linus = openStudio("linus");
         chat::RoleEditor& plain = *linus->workspace->settings()->roles();
-        QVERIFY(linus->workspace->settings()->tabs().isEmpty());
+        // Everyone may create invites there, and nothing more.
+        QCOMPARE(linus->workspace->settings()->tabs(), (QList<int>{6}));
         QVERIFY(!plain.canCreate() && !plain.canEdit());
         QVERIFY(!QCoro::waitFor(plain.create()));
         const auto created = service.call("POST", "/api/servers/" + serverId + "/roles",
@@ -461,6 +507,236 @@ private slots:
         ada->workspace->settings()->close();
         QCOMPARE(editor.rules()->rowCount(), 0);
         QVERIFY(editor.surfaces().isEmpty());
+    }
+
+    // Remaining minutes are rounded up before they are split.
+    void inviteLifetimes_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("lifetime");
+        QTest::newRow("ended a second ago") << qint64(-1) << "E";
+        QTest::newRow("ends now") << qint64(0) << "0m";
+        QTest::newRow("half a minute") << qint64(30) << "1m";
+        QTest::newRow("a minute") << qint64(60) << "1m";
+        QTest::newRow("a minute and a second") << qint64(61) << "2m";
+        QTest::newRow("rounds up to an hour") << qint64(59 * 60 + 30) << "1h 0m";
+        QTest::newRow("hours and minutes") << qint64(3 * 3600 + 4 * 60) << "3h 4m";
+        QTest::newRow("rounds up to a day") << qint64(24 * 3600 - 1) << "1d 0h";
+        QTest::newRow("days and hours") << qint64(49 * 3600 + 59 * 60) << "2d 1h";
+    }
+    void inviteLifetimes() {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, lifetime);
+        const QDateTime now = QDateTime::fromString("2024-05-01T12:00:00.000Z", Qt::ISODateWithMs);
+        const QString end = now.addSecs(seconds).toString(Qt::ISODateWithMs);
+        QCOMPARE(lifetimeCode(chat::inviteLifetime(end, now)), lifetime);
+        QCOMPARE(lifetimeCode(chat::inviteLifetime(std::nullopt, now)), "P");
+    }
+
+    void animatedEmoji_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("gif type") << "wave.png"
+                                  << "image/gif" << true;
+        QTest::newRow("gif type in capitals") << "wave"
+                                              << "IMAGE/GIF" << true;
+        QTest::newRow("gif name") << "wave.gif"
+                                  << "" << true;
+        QTest::newRow("gif name in capitals") << "WAVE.GIF"
+                                              << "image/png" << true;
+        QTest::newRow("png") << "wave.png"
+                             << "image/png" << false;
+        QTest::newRow("gif inside the name") << "gif.webp"
+                                             << "image/webp" << false;
+    }
+    void animatedEmoji() {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(bool, animated);
+        QCOMPARE(chat::isAnimatedEmoji(name, type), animated);
+    }
+
+    void pictureTypes_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("serverMedia");
+        QTest::addColumn<bool>("emoji");
+        QTest::newRow("png") << "image/png" << true << true;
+        QTest::newRow("jpeg") << "image/jpeg" << true << false;
+        QTest::newRow("webp") << "image/webp" << true << true;
+        QTest::newRow("gif") << "image/gif" << false << true;
+        QTest::newRow("svg") << "image/svg+xml" << false << false;
+        QTest::newRow("none") << "" << false << false;
+    }
+    void pictureTypes() {
+        QFETCH(QString, type);
+        QFETCH(bool, serverMedia);
+        QFETCH(bool, emoji);
+        QCOMPARE(chat::acceptsPictureType(chat::PictureUse::ServerMedia, type), serverMedia);
+        QCOMPARE(chat::acceptsPictureType(chat::PictureUse::Emoji, type), emoji);
+    }
+
+    void inviteAccess_data() {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("both") << true << true << "access.createManage"
+                              << "createManageBody";
+        QTest::newRow("create") << true << false << "access.createOnly"
+                                << "createOnlyBody";
+        QTest::newRow("manage") << false << true << "access.manageOnly"
+                                << "createNoPermission";
+    }
+    void inviteAccess() {
+        QFETCH(bool, create);
+        QFETCH(bool, manage);
+        QFETCH(QString, chip);
+        QFETCH(QString, body);
+        QCOMPARE(chat::inviteAccessKey(create, manage), "serverSettings.invites." + chip);
+        QCOMPARE(chat::inviteBodyKey(create, manage), "serverSettings.invites." + body);
+    }
+
+    // The owner's General tab: an icon uploaded through the storage form
+    // shows on the server, is removed again, and the name is saved trimmed.
+    void generalTabRoundTrip() {
+        auto ada = openStudio("ada");
+        const QString serverId = ada->serverId("Parlevo Studio");
+        chat::GeneralSettings& general = *ada->workspace->settings()->general();
+        QVERIFY(general.canEdit());
+        QCOMPARE(general.name(), "Parlevo Studio");
+        QCOMPARE(general.initials(), "PS");
+        QCOMPARE(general.chipText(), ada->text("serverSettings.general.ownerChip"));
+        QCOMPARE(general.ownershipText(), ada->text("serverSettings.general.ownershipSelf"));
+        QCOMPARE(general.appearanceText(), ada->text("serverSettings.general.appearanceDefault"));
+        QCOMPARE(general.iconButtonText(), ada->text("serverSettings.general.iconAdd"));
+        QVERIFY(!general.canRemoveIcon());
+        QVERIFY(!general.createdText().isEmpty());
+
+        QTemporaryDir folder;
+        QVERIFY(QCoro::waitFor(
+            general.upload(chat::GeneralSettings::Picture::Icon, pngFile(folder, "icon.png"))));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.general.iconUpdated"));
+        const QString iconUrl = general.iconUrl();
+        QVERIFY2(iconUrl.contains("/storage/media/"), qPrintable(iconUrl));
+        QCOMPARE(ada->servers().server(serverId)->iconUrl.value_or(QString()), iconUrl);
+        const auto stored = service.call("GET", "/api/servers/" + serverId, {}, ada->accessToken);
+        QCOMPARE(stored.json["iconUrl"].toString(), iconUrl);
+        QCOMPARE(general.iconButtonText(), ada->text("serverSettings.general.iconChange"));
+        QCOMPARE(general.appearanceText(), ada->text("serverSettings.general.appearanceRich"));
+        // A type the server does not take is refused before anything is sent.
+        QFile::copy(folder.filePath("icon.png"), folder.filePath("icon.gif"));
+        QVERIFY(!QCoro::waitFor(general.upload(chat::GeneralSettings::Picture::Background,
+                                               QUrl::fromLocalFile(folder.filePath("icon.gif")))));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.bannerUploadFailed"));
+
+        QVERIFY(QCoro::waitFor(general.remove(chat::GeneralSettings::Picture::Icon)));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.general.iconRemoved"));
+        QVERIFY(general.iconUrl().isEmpty());
+
+        QSignalSpy saved(ada->workspace->settings(), &chat::ServerSettings::generalSaved);
+        general.setName("   ");
+        QVERIFY(!general.canSave());
+        general.setName(QString(120, u'x'));
+        QCOMPARE(general.name().size(), 100);
+        general.setName("  Studio Two  ");
+        QVERIFY(QCoro::waitFor(general.save()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.general.updateSuccess"));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(ada->servers().server(serverId)->name, "Studio Two");
+        QCOMPARE(general.name(), "Studio Two");
+        // Back, for the other tests.
+        general.setName("Parlevo Studio");
+        QVERIFY(QCoro::waitFor(general.save()));
+    }
+
+    // An invite created from the tab heads the history and is the latest
+    // link; deleting it drops it from both.
+    void invitesTabRoundTrip() {
+        auto ada = openStudio("ada");
+        // The texts below are the English ones.
+        ada->client->context->settings().setLocalePreference("en");
+        chat::ServerInvites& invites = *ada->workspace->settings()->invites();
+        QAbstractItemModelTester tester(invites.history(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(invites.canCreate() && invites.canManage() && invites.offersPermanent());
+        QCOMPARE(invites.accessChip(), ada->text("serverSettings.invites.access.createManage"));
+        QVERIFY(QCoro::waitFor(invites.loadHistory()));
+        const int before = invites.history()->count();
+
+        invites.setPermanent(true);
+        QCOMPARE(invites.createButtonText(), ada->text("serverSettings.invites.createUnlimited"));
+        QVERIFY(QCoro::waitFor(invites.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.invites.createUnlimitedSuccess"));
+        QCOMPARE(invites.history()->count(), before + 1);
+        const auto& row = invites.history()->rows().first();
+        QCOMPARE(row.code, invites.latestCode());
+        QVERIFY2(invites.latestLink().endsWith("/en/invite/" + row.code),
+                 qPrintable(invites.latestLink()));
+        QCOMPARE(chat::inviteUsesText(ada->client->context->localizer(), 3, 10), "Uses: 3 / 10");
+        QCOMPARE(row.status, "Status: Permanent");
+        QCOMPARE(row.uses, "Uses: 0 / unlimited");
+        QCOMPARE(row.createdBy, "Created by: " + invites.invites().first().creatorDisplayName);
+
+        invites.setPermanent(false);
+        QVERIFY(QCoro::waitFor(invites.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.invites.create24hSuccess"));
+        const auto& daily = invites.history()->rows().first();
+        QVERIFY2(daily.status == "Status: 24h 0m left" || daily.status == "Status: 1d 0h left",
+                 qPrintable(daily.status));
+        const QString dailyCode = daily.code;
+
+        QVERIFY(QCoro::waitFor(invites.deleteInvite(invites.invites().first().id)));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.invites.deleteSuccess"));
+        QCOMPARE(invites.history()->count(), before + 1);
+        QVERIFY(invites.latestCode() != dailyCode);
+        QCOMPARE(invites.latestCode(), invites.history()->rows().first().code);
+        const auto listed =
+            service.call("GET", "/api/servers/" + ada->serverId("Parlevo Studio") + "/invites", {},
+                         ada->accessToken);
+        QVERIFY(!QJsonDocument(listed.json.toArray()).toJson().contains(dailyCode.toUtf8()));
+    }
+
+    // An emoji added from a picture and a name, renamed and deleted; the
+    // form asks for a file first, then a name.
+    void emojisTabRoundTrip() {
+        auto ada = openStudio("ada");
+        chat::ServerEmojis& emojis = *ada->workspace->settings()->emojis();
+        QAbstractItemModelTester tester(emojis.local(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(emojis.canEdit());
+        QVERIFY(QCoro::waitFor(emojis.loadCatalogue()));
+        const int before = emojis.local()->count();
+
+        QVERIFY(!QCoro::waitFor(emojis.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.fileRequired"));
+        QTemporaryDir folder;
+        emojis.chooseFile(pngFile(folder, "party.png"));
+        QCOMPARE(emojis.fileName(), "party.png");
+        emojis.setDraftName("  ");
+        QVERIFY(!QCoro::waitFor(emojis.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.nameRequired"));
+        emojis.setDraftName(" party_time ");
+        QVERIFY(QCoro::waitFor(emojis.create()));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.createSuccess"));
+        QVERIFY(emojis.fileName().isEmpty() && emojis.draftName().isEmpty());
+        QCOMPARE(emojis.local()->count(), before + 1);
+        QCOMPARE(emojiNames(*emojis.local()).last(),
+                 "party_time/" + ada->text("serverSettings.emojis.static"));
+        const QString id = emojis.local()->rows().last().id;
+
+        QVERIFY(!QCoro::waitFor(emojis.rename(id, "   ")));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.nameEmpty"));
+        QVERIFY(QCoro::waitFor(emojis.rename(id, " party_on ")));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.updateSuccess"));
+        QCOMPARE(emojis.local()->rows().last().name, "party_on");
+
+        QVERIFY(QCoro::waitFor(emojis.deleteEmoji(id)));
+        QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.deleteSuccess"));
+        QCOMPARE(emojis.local()->count(), before);
+        const auto listed =
+            service.call("GET", "/api/servers/" + ada->serverId("Parlevo Studio") + "/emojis", {},
+                         ada->accessToken);
+        QCOMPARE(listed.json.toArray().size(), before);
     }
 };
 

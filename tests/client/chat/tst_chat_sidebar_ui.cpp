@@ -5,6 +5,10 @@
 #include "client/chat/servers/ChannelLayout.h"
 #include "client/chat/servers/ChannelSidebar.h"
 #include "client/chat/servers/ChannelTreeModel.h"
+#include "client/chat/serversettings/EmojiCatalogueModel.h"
+#include "client/chat/serversettings/GeneralSettings.h"
+#include "client/chat/serversettings/ServerEmojis.h"
+#include "client/chat/serversettings/ServerInvites.h"
 #include "client/chat/serversettings/ServerSettings.h"
 #include "client/core/i18n/Localizer.h"
 #include "client/core/records/RecordFields.h"
@@ -12,6 +16,7 @@
 #include "tests/client/chat/QuickScene.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +24,7 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -466,6 +472,72 @@ private slots:
         release(at);
 
         QTRY_COMPARE(seatOf(alan.id), standup);
+    }
+
+    // The settings' General, Invites and Emojis tabs at 1280 × 800, each
+    // shown and used once: saving the name closes the dialog, an invite
+    // made from the tab joins the history, an emoji is deleted after a
+    // second yes. Each tab is grabbed to /tmp for a look.
+    void serverSettingsTabs() {
+        QQuickItem* dialog = find(m_scene.window()->contentItem(), "settingsDialog");
+        QVERIFY(dialog);
+        const QSize before = m_scene.window()->size();
+        const auto restore = qScopeGuard([&] {
+            m_scene.window()->resize(before);
+            m_scene.root()->setSize(before);
+        });
+        m_scene.window()->resize(1280, 800);
+        m_scene.root()->setSize({1280, 800});
+        const auto grab = [&](const char* name) {
+            m_scene.window()->grabWindow().save(QStringLiteral("/tmp/settings-%1.png").arg(name));
+        };
+        chat::ServerSettings& settings = *m_session->workspace->settings();
+
+        QMetaObject::invokeMethod(dialog, "show");
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(item("generalTab"));
+        QCOMPARE(item("serverNameField")->property("text").toString(), "Parlevo Studio");
+        grab("general");
+        // From the keyboard: the page scrolls to the focused button.
+        item("saveGeneral")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_scene.window(), Qt::Key_Space);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(m_session->lastToast(), text("serverSettings.general.updateSuccess"));
+
+        QMetaObject::invokeMethod(dialog, "show");
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->setProperty("tab", static_cast<int>(chat::ServerSettings::Tab::Invites));
+        QVERIFY(item("invitesTab"));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(item("createInvite")));
+        QTRY_COMPARE(m_session->lastToast(), text("serverSettings.invites.create24hSuccess"));
+        const QString code = settings.invites()->latestCode();
+        QVERIFY(!code.isEmpty());
+        QVERIFY(item("invite:" + code));
+        QCOMPARE(item("latestCode")->property("text").toString(), code);
+        grab("invites");
+
+        chat::ServerEmojis& emojis = *settings.emojis();
+        QTemporaryDir folder;
+        const QString png = folder.filePath("wave.png");
+        QFile file(png);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
+                                          "2mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="));
+        file.close();
+        dialog->setProperty("tab", static_cast<int>(chat::ServerSettings::Tab::Emojis));
+        QVERIFY(item("emojisTab"));
+        emojis.chooseFile(QUrl::fromLocalFile(png));
+        emojis.setDraftName("wave");
+        QVERIFY(QCoro::waitFor(emojis.create()));
+        QVERIFY(item("emojiDelete:wave"));
+        grab("emojis");
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {}, pointOn(item("emojiDelete:wave")));
+        QTest::mouseClick(m_scene.window(), Qt::LeftButton, {},
+                          pointOn(item("emojiConfirmDelete:wave")));
+        QTRY_COMPARE(m_session->lastToast(), text("serverSettings.emojis.deleteSuccess"));
+        QCOMPARE(emojis.local()->count(), 0);
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
     }
 };
 
