@@ -72,9 +72,9 @@ Workspace::Workspace(Services services, QObject* parent)
     , m_sidebar(std::make_unique<ChannelSidebar>(ChannelSidebar::Services{
           services.api.serverApi, services.hub, services.session, services.localizer,
           services.toasts, services.servers, *m_structure, services.navigation}))
-    , m_settings(std::make_unique<ServerSettings>(
-          ServerSettings::Services{services.api.serverApi, services.session, services.localizer,
-                                   services.toasts, services.servers, *m_structure}))
+    , m_settings(std::make_unique<ServerSettings>(ServerSettings::Services{
+          services.api.serverApi, services.session, services.localizer, services.toasts,
+          services.servers, *m_structure, &services.desktop, services.webOrigin}))
     , m_quickOverrides(std::make_unique<QuickOverrideEditor>(
           OverrideEditor::Services{services.api.serverApi, services.localizer, services.toasts,
                                    services.servers, *m_structure}))
