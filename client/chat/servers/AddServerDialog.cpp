@@ -89,42 +89,35 @@ void AddServerDialog::submit() {
 QCoro::Task<bool> AddServerDialog::create() {
     if (!canCreate())
         co_return false;
-    const QPointer<AddServerDialog> self(this);
-    setBusy(true);
-    m_createError.clear();
-    try {
-        const Server server = co_await m_services.api.serverApi.create(m_name.trimmed());
-        if (!self)
-            co_return false;
-        finish(server);
-        co_return true;
-    } catch (const core::ApiError& error) {
-        if (self)
-            m_createError = m_services.localizer.getErrorMessage(
-                error, QStringLiteral("createServer.error.generic"));
-    } catch (const core::SessionEnded&) {
-    }
-    if (self)
-        setBusy(false);
-    co_return false;
+    QCoro::Task<bool> run =
+        arrive(m_services.api.serverApi.create(m_name.trimmed()),
+               QStringLiteral("createServer.error.generic"), &AddServerDialog::m_createError);
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<bool> AddServerDialog::join() {
     if (!canJoin())
         co_return false;
+    QCoro::Task<bool> run =
+        arrive(m_services.api.inviteApi.join(normalizeInviteCode(m_code)),
+               QStringLiteral("createServer.error.invalidInvite"), &AddServerDialog::m_joinError);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<bool> AddServerDialog::arrive(QCoro::Task<Server> request, QString fallbackKey,
+                                          QString AddServerDialog::*error) {
     const QPointer<AddServerDialog> self(this);
     setBusy(true);
-    m_joinError.clear();
+    (this->*error).clear();
     try {
-        const Server server = co_await m_services.api.inviteApi.join(normalizeInviteCode(m_code));
+        const Server server = co_await std::move(request);
         if (!self)
             co_return false;
         finish(server);
         co_return true;
-    } catch (const core::ApiError& error) {
+    } catch (const core::ApiError& failure) {
         if (self)
-            m_joinError = m_services.localizer.getErrorMessage(
-                error, QStringLiteral("createServer.error.invalidInvite"));
+            this->*error = m_services.localizer.getErrorMessage(failure, fallbackKey);
     } catch (const core::SessionEnded&) {
     }
     if (self)

@@ -89,6 +89,10 @@ signals:
 
 private:
     void setBusy(bool busy);
+    // Waits for the server a create or a join answers with; its failure goes
+    // to that tab's error.
+    QCoro::Task<bool> arrive(QCoro::Task<Server> request, QString fallbackKey,
+                             QString AddServerDialog::*error);
     void finish(const Server& server);
 
     Services m_services;
