@@ -136,6 +136,12 @@ Workspace::Workspace(Services services, QObject* parent)
     });
     connect(&m_conversations, &ConversationStore::countChanged, this, &Workspace::countsChanged);
     connect(&m_notifications, &NotificationStore::countsChanged, this, &Workspace::countsChanged);
+    // The open server removed from the rail gives way to the first one left.
+    connect(m_sidebar.get(), &ChannelSidebar::removedFromRail, this,
+            [this](const QString&, bool wasOpen) {
+                if (wasOpen && !m_servers.servers().isEmpty())
+                    selectServer(m_servers.servers().first().id);
+            });
     connect(&m_readStates, &ReadStateStore::countChanged, this, &Workspace::countsChanged);
 }
 

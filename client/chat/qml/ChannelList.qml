@@ -143,7 +143,7 @@ Rectangle {
             case SidebarMenu.DeleteServer:
             case SidebarMenu.LeaveServer:
                 list.exitDialog.show(list.workspace.activeServerId, list.workspace.activeServerName,
-                                     action === SidebarMenu.DeleteServer);
+                                     action === SidebarMenu.DeleteServer, false);
                 break;
             }
         }

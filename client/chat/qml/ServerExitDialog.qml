@@ -16,7 +16,11 @@ SidebarDialog {
     readonly property bool canConfirm: !sidebar.busy
                                        && (!deleting || sidebar.deleteConfirmationMatches(serverId, nameField.text))
 
-    function show(id: string, name: string, deleteIt: bool) {
+    // Asked for from the rail rather than the server's own sidebar.
+    property bool fromRail: false
+
+    function show(id: string, name: string, deleteIt: bool, rail: bool) {
+        fromRail = rail === true;
         serverId = id;
         serverName = name;
         deleting = deleteIt;
@@ -32,9 +36,9 @@ SidebarDialog {
         if (!canConfirm)
             return;
         if (deleting)
-            sidebar.submitServerDelete(serverId, nameField.text);
+            sidebar.submitServerDelete(serverId, nameField.text, fromRail);
         else
-            sidebar.submitServerLeave(serverId);
+            sidebar.submitServerLeave(serverId, fromRail);
     }
 
     kicker: I18n.t("serverManage.kicker")

@@ -188,7 +188,7 @@ Row {
             case SidebarMenu.DeleteServer:
             case SidebarMenu.LeaveServer:
                 rail.exitDialog.show(rail.menuServerId, rail.menuServerName,
-                                     action === SidebarMenu.DeleteServer);
+                                     action === SidebarMenu.DeleteServer, true);
                 break;
             }
         }

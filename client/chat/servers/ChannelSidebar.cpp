@@ -329,13 +329,18 @@ QCoro::Task<bool> ChannelSidebar::moveMember(QString userId, QString channelId) 
     co_return moved;
 }
 
-QCoro::Task<bool> ChannelSidebar::leaveOrDeleteServer(QString serverId, ServerExit exit) {
+QCoro::Task<bool> ChannelSidebar::leaveOrDeleteServer(QString serverId, ServerExit exit,
+                                                      ExitPlace place) {
     QPointer<ChannelSidebar> self(this);
     if (!m_servers.server(serverId))
         co_return false;
     // A voice session in the server would be left first; until voice
     // sessions exist there is none.
     const bool deleting = exit == ServerExit::Delete;
+    // Read now: the service's removal event may beat its answer here and
+    // take the server away first.
+    const bool wasOpen = m_navigation.activeWorkspace() == NavigationStore::kServer &&
+                         m_servers.activeServerIdText() == serverId;
     try {
         if (deleting)
             co_await m_api.deleteServer(serverId);
@@ -356,17 +361,21 @@ QCoro::Task<bool> ChannelSidebar::leaveOrDeleteServer(QString serverId, ServerEx
     core::fireAndForget(m_hub.leaveServer(serverId), lcChat,
                         "[app] leaving a removed server's hub group");
     m_servers.removeServer(serverId);
-    m_navigation.setActiveWorkspace(NavigationStore::kFriends);
+    if (place == ExitPlace::Sidebar)
+        m_navigation.setActiveWorkspace(NavigationStore::kFriends);
+    else
+        emit removedFromRail(serverId, wasOpen);
     m_toasts.success(deleting
                          ? m_localizer.translate(QStringLiteral("serverManage.success.delete"))
                          : m_localizer.translate(QStringLiteral("serverManage.success.leave")));
     co_return true;
 }
 
-QCoro::Task<bool> ChannelSidebar::deleteServer(QString serverId, QString typedName) {
+QCoro::Task<bool> ChannelSidebar::deleteServer(QString serverId, QString typedName,
+                                               ExitPlace place) {
     if (!deleteConfirmationMatches(serverId, typedName))
         co_return false;
-    const bool deleted = co_await leaveOrDeleteServer(serverId, ServerExit::Delete);
+    const bool deleted = co_await leaveOrDeleteServer(serverId, ServerExit::Delete, place);
     co_return deleted;
 }
 
@@ -435,12 +444,16 @@ void ChannelSidebar::submitCategoryDelete(const QString& categoryId) {
     submit(Request::DeleteCategory, deleteCategory(categoryId));
 }
 
-void ChannelSidebar::submitServerDelete(const QString& serverId, const QString& typedName) {
-    submit(Request::DeleteServer, deleteServer(serverId, typedName));
+void ChannelSidebar::submitServerDelete(const QString& serverId, const QString& typedName,
+                                        bool fromRail) {
+    submit(Request::DeleteServer,
+           deleteServer(serverId, typedName, fromRail ? ExitPlace::Rail : ExitPlace::Sidebar));
 }
 
-void ChannelSidebar::submitServerLeave(const QString& serverId) {
-    submit(Request::LeaveServer, leaveOrDeleteServer(serverId, ServerExit::Leave));
+void ChannelSidebar::submitServerLeave(const QString& serverId, bool fromRail) {
+    submit(Request::LeaveServer,
+           leaveOrDeleteServer(serverId, ServerExit::Leave,
+                               fromRail ? ExitPlace::Rail : ExitPlace::Sidebar));
 }
 
 void ChannelSidebar::dropItem(ChannelTreeModel::ItemKind kind, const QString& id,

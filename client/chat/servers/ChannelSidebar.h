@@ -65,6 +65,9 @@ public:
     };
     Q_ENUM(Request)
     enum class ServerExit { Delete, Leave };
+    // Where the removal was asked for: the server's own sidebar, or its
+    // button in the rail (whose server may not be the open one).
+    enum class ExitPlace { Sidebar, Rail };
 
     // What the sidebar works with; all of it outlives the sidebar.
     struct Services {
@@ -114,11 +117,14 @@ public:
     QCoro::Task<bool> moveItem(LayoutItem item, DropTarget target);
     // A person dropped on another voice channel of the open server.
     QCoro::Task<bool> moveMember(QString userId, QString channelId);
-    // Deletes the server or leaves it, leaves its hub group, forgets it and
-    // shows the friends workspace.
-    QCoro::Task<bool> leaveOrDeleteServer(QString serverId, ServerExit exit);
+    // Deletes the server or leaves it, leaves its hub group and forgets it;
+    // from the sidebar the friends workspace shows, from the rail
+    // removedFromRail tells whether it was the open server.
+    QCoro::Task<bool> leaveOrDeleteServer(QString serverId, ServerExit exit,
+                                          ExitPlace place = ExitPlace::Sidebar);
     // Nothing is sent unless the typed name matches (deleteConfirmationMatches).
-    QCoro::Task<bool> deleteServer(QString serverId, QString typedName);
+    QCoro::Task<bool> deleteServer(QString serverId, QString typedName,
+                                   ExitPlace place = ExitPlace::Sidebar);
 
     // For QML. An index below 0 means the end of its list; an empty category
     // id means the top level. Each reports through requestFinished.
@@ -131,8 +137,9 @@ public:
     Q_INVOKABLE void submitCategoryUpdate(const QString& categoryId, const QString& name);
     Q_INVOKABLE void submitChannelDelete(const QString& channelId);
     Q_INVOKABLE void submitCategoryDelete(const QString& categoryId);
-    Q_INVOKABLE void submitServerDelete(const QString& serverId, const QString& typedName);
-    Q_INVOKABLE void submitServerLeave(const QString& serverId);
+    Q_INVOKABLE void submitServerDelete(const QString& serverId, const QString& typedName,
+                                        bool fromRail = false);
+    Q_INVOKABLE void submitServerLeave(const QString& serverId, bool fromRail = false);
     Q_INVOKABLE void dropItem(parlevo::chat::ChannelTreeModel::ItemKind kind, const QString& id,
                               const QString& categoryId, int index);
     Q_INVOKABLE void dropMember(const QString& userId, const QString& channelId);
@@ -159,6 +166,9 @@ signals:
     void savingChanged();
     void busyChanged();
     void requestFinished(parlevo::chat::ChannelSidebar::Request request, bool succeeded);
+    // A server removed from the rail; `wasOpen` when the server workspace
+    // showed it.
+    void removedFromRail(const QString& serverId, bool wasOpen);
 
 private:
     const Server* activeServer() const;

@@ -653,6 +653,27 @@ private slots:
         QCOMPARE(session->lastToast(), session->text("serverManage.success.delete"));
         QVERIFY(!session->servers().server(scratch));
         QCOMPARE(session->workspace->region(), chat::Workspace::Region::Friends);
+
+        // From the rail: the open server gives way to the first one left;
+        // another server's removal leaves the view as it is.
+        const auto makeServer = [&](const QString& name) {
+            return service
+                .call("POST", "/api/servers", QJsonObject{{"name", name}}, ada.accessToken)
+                .json.toObject()
+                .value("id")
+                .toString();
+        };
+        const QString open = makeServer("Open One");
+        const QString other = makeServer("Other One");
+        auto again = signIn("ada");
+        chat::ChannelSidebar& rail = again->sidebar();
+        QCoro::waitFor(again->workspace->selectServer(open));
+        using Place = chat::ChannelSidebar::ExitPlace;
+        QVERIFY(QCoro::waitFor(rail.deleteServer(other, "Other One", Place::Rail)));
+        QCOMPARE(again->servers().activeServerIdText(), open);
+        QVERIFY(QCoro::waitFor(rail.deleteServer(open, "Open One", Place::Rail)));
+        QCOMPARE(again->workspace->region(), chat::Workspace::Region::Server);
+        QTRY_COMPARE(again->servers().activeServerIdText(), again->servers().servers().first().id);
         const auto listed = service.call("GET", "/api/servers", {}, ada.accessToken);
         for (const QJsonValue& server : listed.json.toArray())
             QVERIFY(server.toObject().value("id").toString() != scratch);
