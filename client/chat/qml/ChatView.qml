@@ -1215,7 +1215,7 @@ Rectangle {
                 property bool applying: false
                 anchors.left: attachButton.right
                 anchors.leftMargin: Theme.spacing * 2
-                anchors.right: sendButton.left
+                anchors.right: emojiButton.left
                 anchors.rightMargin: Theme.spacing * 2
                 height: parent.height
                 wrapMode: TextEdit.Wrap
@@ -1289,6 +1289,22 @@ Rectangle {
                 }
             }
             Button {
+                id: emojiButton
+                objectName: "composerEmoji"
+                anchors.right: sendButton.left
+                anchors.rightMargin: Theme.spacing * 2
+                anchors.bottom: parent.bottom
+                implicitWidth: Theme.controlHeight
+                implicitHeight: Theme.controlHeight
+                enabled: !view.chat.sending
+                text: "☺"
+                Accessible.name: I18n.t("chat.emoji")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: I18n.t("chat.emoji")
+                onClicked: reactionPicker.openToInsert(emojiButton)
+            }
+            Button {
                 id: sendButton
                 objectName: "sendButton"
                 anchors.right: parent.right
@@ -1352,6 +1368,11 @@ Rectangle {
     ReactionPicker {
         id: reactionPicker
         controller: view.chat.reactions
+        // The composer's emoji button: the emoji goes in at the caret.
+        onEmojiInserted: emoji => {
+            input.insert(input.cursorPosition, emoji);
+            input.forceActiveFocus();
+        }
     }
     ReactionDetailsDialog {
         details: view.chat.reactions.details

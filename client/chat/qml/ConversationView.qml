@@ -761,8 +761,12 @@ Rectangle {
                         text: "GIF"
                     }
                     HeaderButton {
-                        enabled: false
+                        id: emojiButton
+                        objectName: "conversationEmoji"
+                        enabled: !view.chat.sending
                         text: "☺"
+                        Accessible.name: I18n.t("chat.emoji")
+                        onClicked: reactionPicker.openToInsert(emojiButton)
                     }
                     HeaderButton {
                         id: sendButton
@@ -780,6 +784,11 @@ Rectangle {
     ReactionPicker {
         id: reactionPicker
         controller: view.chat.reactions
+        // The composer's emoji button: the emoji goes in at the caret.
+        onEmojiInserted: emoji => {
+            input.insert(input.cursorPosition, emoji);
+            input.forceActiveFocus();
+        }
     }
     ReactionDetailsDialog {
         details: view.chat.reactions.details

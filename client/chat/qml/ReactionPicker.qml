@@ -18,10 +18,20 @@ Popup {
     required property ReactionController controller
     // The message a choice reacts to.
     property string messageId: ""
+    // A choice goes into the composer instead (unicode only: a custom emoji
+    // has no text form in a message).
+    property bool inserting: false
+    signal emojiInserted(string emoji)
     readonly property int cell: Theme.controlHeight
     readonly property int columns: 8
 
+    function openToInsert(anchor: Item) {
+        openFor("", anchor);
+        picker.inserting = true;
+    }
+
     function openFor(messageId: string, anchor: Item) {
+        picker.inserting = false;
         picker.messageId = messageId;
         const overlay = picker.parent;
         if (overlay && anchor) {
@@ -36,7 +46,10 @@ Popup {
     }
 
     function pickUnicode(emoji: string) {
-        picker.controller.pickUnicode(picker.messageId, emoji);
+        if (picker.inserting)
+            picker.emojiInserted(emoji);
+        else
+            picker.controller.pickUnicode(picker.messageId, emoji);
         picker.close();
     }
 
@@ -128,6 +141,7 @@ Popup {
 
         Text {
             width: parent.width
+            visible: !picker.inserting
             textFormat: Text.PlainText
             text: I18n.t("chat.reactionPicker.customTitle")
             color: Theme.textSecondary
@@ -136,7 +150,8 @@ Popup {
         }
         Text {
             width: parent.width
-            visible: picker.controller.customEmoji.loading || picker.controller.customEmoji.empty
+            visible: !picker.inserting
+                     && (picker.controller.customEmoji.loading || picker.controller.customEmoji.empty)
             textFormat: Text.PlainText
             text: picker.controller.customEmoji.loading ? I18n.t("chat.reactionPicker.loading")
                                                         : I18n.t("chat.reactionPicker.empty")
@@ -147,7 +162,7 @@ Popup {
             id: customGrid
             objectName: "pickerCustom"
             width: parent.width
-            visible: count > 0
+            visible: count > 0 && !picker.inserting
             height: Math.min(Math.ceil(count / picker.columns), 4) * picker.cell
             cellWidth: picker.cell
             cellHeight: picker.cell

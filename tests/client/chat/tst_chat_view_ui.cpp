@@ -294,6 +294,34 @@ private slots:
         QTRY_VERIFY(!list->property("settling").toBool() &&
                     shown->mapToItem(list, QPointF(0, shown->height())).y() <= list->height());
     }
+
+    // The composer's emoji button offers the unicode emoji (no custom ones:
+    // a message has no text for them); a choice goes in at the caret, and
+    // nothing is reacted to.
+    void theEmojiButtonTypesAnEmoji() {
+        chat::ComposerModel& composer = *chat().composer();
+        QQuickItem* input = item(QStringLiteral("composerInput"));
+        QVERIFY(input);
+        input->forceActiveFocus();
+        type(QStringLiteral("hi "));
+        QTRY_COMPARE(composer.text(), QStringLiteral("hi "));
+        QQuickItem* button = item(QStringLiteral("composerEmoji"));
+        QVERIFY(button);
+        QTest::mouseClick(
+            m_scene.window(), Qt::LeftButton, {},
+            button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QQuickItem* choice = item(QStringLiteral("pickEmoji:🎉"));
+        QVERIFY(choice);
+        QVERIFY(!m_scene.shown(QStringLiteral("pickerCustom")));
+        QTest::mouseClick(
+            m_scene.window(), Qt::LeftButton, {},
+            choice->mapToScene({choice->width() / 2, choice->height() / 2}).toPoint());
+        QTRY_COMPARE(composer.text(), QStringLiteral("hi 🎉"));
+        QTRY_VERIFY(input->hasActiveFocus());
+        QVERIFY(!m_scene.shown(QStringLiteral("reactionPicker")));
+        composer.setText(QString(), 0);
+        input->setProperty("text", QString());
+    }
 };
 
 QTEST_MAIN(TestChatViewUi)
