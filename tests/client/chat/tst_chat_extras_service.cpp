@@ -1,3 +1,4 @@
+#include "client/chat/attachments/AttachmentUpload.h"
 #include "client/chat/attachments/MessageFiles.h"
 #include "client/chat/attachments/StagedFiles.h"
 #include "client/chat/chatview/ChannelChat.h"
@@ -5,17 +6,20 @@
 #include "client/chat/messageactions/PinsPanel.h"
 #include "client/chat/messageactions/ReportDialog.h"
 #include "client/chat/messageactions/SearchPanel.h"
+#include "client/chat/reactions/CustomEmojiModel.h"
 #include "client/chat/reactions/ReactionController.h"
 #include "client/chat/reactions/ReactionDetails.h"
 #include "client/chat/servers/ReadStateStore.h"
 #include "client/chat/timeline/MessageStore.h"
 #include "client/core/api/ApiCatalogue.h"
+#include "client/core/api/ServerApi.h"
 #include "client/core/hub/HubClient.h"
 #include "client/core/hub/RealtimeStore.h"
 #include "client/desktop/DesktopBridge.h"
 #include "client/desktop/ExternalLinkStore.h"
 #include "tests/client/chat/ChatSession.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -222,6 +226,41 @@ private slots:
         QCOMPARE(details.count(), 0);
         QTRY_COMPARE(reactionsOf(find(*katherine, "react to me")), QString());
         details.close();
+    }
+
+    // A custom emoji the owner uploads is in the other member's picker, and a
+    // reaction with it reaches the owner as a custom group.
+    void customEmojiReactionsLive() {
+        const QString serverId = ada->servers().activeServerIdText();
+        core::ServerApi& owners = ada->client->context->api().serverApi;
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::magenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const auto opener = [&owners, serverId](core::UploadSessionRequest file) {
+            return owners.createEmojiUploadSession(serverId, std::move(file));
+        };
+        const core::AttachmentUploadSession session =
+            QCoro::waitFor(chat::uploadFile(opener, chat::storageFormPost(nullptr),
+                                            chat::UploadSource{"party.png", "image/png", png}));
+        const core::ServerEmoji emoji =
+            QCoro::waitFor(owners.createEmoji(serverId, {"party_blob", session.objectKey, false}));
+
+        chat::ReactionController& mine = *chatOf(*katherine).reactions();
+        chat::CustomEmojiModel& picker = *mine.customEmoji();
+        picker.load();
+        QTRY_VERIFY(picker.emoji(emoji.id).has_value());
+        const QString id = postByAda("custom for me");
+        QTRY_VERIFY(find(*katherine, "custom for me"));
+        mine.pickCustom(id, emoji.id);
+        QTRY_COMPARE(reactionsOf(find(*katherine, "custom for me")), emoji.id + ":1*");
+        QTRY_COMPARE(reactionsOf(find(*ada, "custom for me")), emoji.id + ":1");
+        const core::MessageReaction& group = find(*ada, "custom for me")->reactions.first();
+        QCOMPARE(group.kind, core::ReactionKind::Custom);
+        QVERIFY(group.customEmoji);
+        QCOMPARE(group.customEmoji->name, "party_blob");
     }
 
     // Pins need the manage-messages right; the other person sees them come
