@@ -17,6 +17,7 @@
 #include "devservice/routes/LinkPreviewRoutes.h"
 #include "devservice/routes/MessageActionRoutes.h"
 #include "devservice/routes/MessageRoutes.h"
+#include "devservice/routes/ModerationRoutes.h"
 #include "devservice/routes/OverrideRoutes.h"
 #include "devservice/routes/RoleRoutes.h"
 #include "devservice/routes/ServerMediaRoutes.h"
@@ -90,6 +91,7 @@ bool DevService::start(QString* error) {
     registerCommandRoutes(m_router, *m_context);
     registerStartupRoutes(m_router, *m_context);
     registerVoiceRoutes(m_router, *m_context);
+    registerModerationRoutes(m_router, *m_context);
     registerFriendRoutes(m_router, *m_context);
     registerConversationRoutes(m_router, *m_context);
     registerAttachmentRoutes(m_router, *m_context);

@@ -23,6 +23,7 @@ ServiceContext::ServiceContext(const QString& databasePath, const QString& objec
     , uploads(db)
     , invites(db)
     , emojis(db)
+    , moderation(db)
     , storage(objectsPath, secret)
     , access(db, servers, roles, channels, overrides)
     , jwt(std::move(secret), accessTokenSeconds)

@@ -15,6 +15,7 @@
 #include "devservice/store/FriendStore.h"
 #include "devservice/store/InviteStore.h"
 #include "devservice/store/MessageStore.h"
+#include "devservice/store/ModerationStore.h"
 #include "devservice/store/NotificationStore.h"
 #include "devservice/store/OverrideStore.h"
 #include "devservice/store/ReadStateStore.h"
@@ -50,6 +51,7 @@ struct ServiceContext {
     UploadStore uploads;
     InviteStore invites;
     EmojiStore emojis;
+    ModerationStore moderation;
     ObjectStorage storage;
     AccessControl access;
     Presence presence;

@@ -376,6 +376,31 @@ const QList<QStringList>& steps() {
             "CREATE INDEX conversation_message_reactions_custom ON "
             "conversation_message_reactions(custom_emoji_id)",
         },
+        {
+            // At most one running ban per person and server; lifted ones
+            // stay as history. People who are gone keep their bans and
+            // entries, shown without a name.
+            R"(CREATE TABLE server_bans (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL,
+                actor_id TEXT,
+                reason TEXT,
+                created_at TEXT NOT NULL,
+                lifted_at TEXT))",
+            "CREATE UNIQUE INDEX server_bans_active ON server_bans(server_id, user_id) "
+            "WHERE lifted_at IS NULL",
+            "CREATE INDEX server_bans_server ON server_bans(server_id, created_at)",
+            R"(CREATE TABLE moderation_log (
+                id TEXT PRIMARY KEY,
+                server_id TEXT NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                actor_id TEXT,
+                target_id TEXT,
+                action_type TEXT NOT NULL,
+                reason TEXT,
+                created_at TEXT NOT NULL))",
+            "CREATE INDEX moderation_log_server ON moderation_log(server_id, created_at)",
+        },
     };
     return all;
 }

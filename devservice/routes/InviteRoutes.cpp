@@ -157,6 +157,9 @@ ApiResponse join(ServiceContext& ctx, const ApiRequest& request) {
     if (ctx.servers.isMember(invite.serverId, request.userId))
         conflict(QStringLiteral("invites.already_member"),
                  QStringLiteral("You are already a member of this server."));
+    if (ctx.moderation.isBanned(invite.serverId, request.userId))
+        forbidden(QStringLiteral("invites.server_banned"),
+                  QStringLiteral("You are not allowed to join this server."));
     requireUsable(invite);
     // Counted where it is checked, so that two joins at the last use do
     // not both get in.

@@ -172,6 +172,18 @@ void ServerStore::setMentionsEnabled(const QString& serverId, const QString& use
               {enabled, serverId, userId});
 }
 
+void ServerStore::setMuted(const QString& serverId, const QString& userId, bool muted) {
+    m_db.exec(QStringLiteral("UPDATE members SET is_muted = ? WHERE server_id = ? AND user_id = ?"),
+              {muted, serverId, userId});
+}
+
+void ServerStore::setTimedOutUntil(const QString& serverId, const QString& userId,
+                                   const QString& until) {
+    m_db.exec(QStringLiteral(
+                  "UPDATE members SET timed_out_until = ? WHERE server_id = ? AND user_id = ?"),
+              {until.isEmpty() ? QVariant() : QVariant(until), serverId, userId});
+}
+
 QStringList ServerStore::coMemberIds(const QString& userId) {
     QStringList ids;
     for (const auto& r :

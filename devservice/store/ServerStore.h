@@ -38,6 +38,9 @@ public:
     // Whether a member may not write now (text mute or a running timeout).
     bool sendBlocked(const QString& serverId, const QString& userId, const QString& now);
     void setMentionsEnabled(const QString& serverId, const QString& userId, bool enabled);
+    void setMuted(const QString& serverId, const QString& userId, bool muted);
+    // An empty time ends the timeout.
+    void setTimedOutUntil(const QString& serverId, const QString& userId, const QString& until);
     // Every user who shares at least one server with the given one.
     QStringList coMemberIds(const QString& userId);
 

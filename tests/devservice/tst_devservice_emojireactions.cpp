@@ -439,7 +439,10 @@ private Q_SLOTS:
             db.exec("DROP TABLE " + table);
             db.exec("ALTER TABLE old_reactions RENAME TO " + table);
         }
-        db.exec(QString("PRAGMA user_version = %1").arg(version - 1));
+        // Nor had the step after it, the moderation tables, run yet.
+        db.exec("DROP TABLE server_bans");
+        db.exec("DROP TABLE moderation_log");
+        db.exec(QString("PRAGMA user_version = %1").arg(version - 2));
         QVERIFY(h.restart());
         QCOMPARE(h.service().context().db.scalar("PRAGMA user_version").toInt(), version);
         QCOMPARE(inPage("channel", id, owner), before);
