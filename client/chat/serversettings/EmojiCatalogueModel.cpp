@@ -1,7 +1,5 @@
 #include "client/chat/serversettings/EmojiCatalogueModel.h"
 
-#include <algorithm>
-
 namespace parlevo::chat {
 
 int EmojiCatalogueModel::rowCount(const QModelIndex& parent) const {
@@ -36,21 +34,25 @@ QVariant EmojiCatalogueModel::data(const QModelIndex& index, int role) const {
 }
 
 void EmojiCatalogueModel::setRows(QList<Row> rows) {
-    const bool sameEmojis = std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
-                                       [](const Row& a, const Row& b) { return a.id == b.id; });
-    if (sameEmojis) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i) == m_rows.at(i))
-                continue;
-            m_rows[i] = rows.at(i);
-            emit dataChanged(index(i), index(i));
-        }
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    emit countChanged();
+    const qsizetype before = m_rows.size();
+    mergeRows(
+        m_rows, std::move(rows), [](const Row& row) { return row.id; },
+        [](const Row& a, const Row& b) {
+            QList<int> roles;
+            if (a.name != b.name)
+                roles << NameRole;
+            if (a.imageUrl != b.imageUrl)
+                roles << ImageUrlRole;
+            if (a.kind != b.kind)
+                roles << KindRole;
+            if (a.source != b.source)
+                roles << SourceRole;
+            if (a.busy != b.busy)
+                roles << BusyRole;
+            return roles;
+        });
+    if (m_rows.size() != before)
+        emit countChanged();
 }
 
 } // namespace parlevo::chat

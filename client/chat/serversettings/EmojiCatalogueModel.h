@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "client/core/models/KeyedListModel.h"
+
 #include <QList>
 #include <QString>
 #include <qqmlintegration.h>
@@ -9,7 +10,7 @@ namespace parlevo::chat {
 
 // One part of the emojis tab's catalogue (the server's own emojis, or those
 // of other servers), in the service's order.
-class EmojiCatalogueModel : public QAbstractListModel {
+class EmojiCatalogueModel : public core::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The emoji catalogue belongs to the emojis tab.")
@@ -38,7 +39,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using core::KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,8 +47,7 @@ public:
     int count() const { return static_cast<int>(m_rows.size()); }
     const QList<Row>& rows() const { return m_rows; }
 
-    // Rows of the same emojis in the same order change in place; anything
-    // else replaces the list.
+    // Merged into the shown rows as row changes (by emoji id).
     void setRows(QList<Row> rows);
 
 signals:

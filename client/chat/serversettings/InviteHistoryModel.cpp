@@ -2,18 +2,6 @@
 
 namespace parlevo::chat {
 
-namespace {
-
-QStringList idsOf(const QList<InviteHistoryModel::Row>& rows) {
-    QStringList ids;
-    ids.reserve(rows.size());
-    for (const InviteHistoryModel::Row& row : rows)
-        ids.append(row.id);
-    return ids;
-}
-
-} // namespace
-
 int InviteHistoryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -62,34 +50,28 @@ QVariant InviteHistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 void InviteHistoryModel::setRows(QList<Row> rows) {
-    const QStringList before = idsOf(m_rows);
-    const QStringList after = idsOf(rows);
-    if (before == after) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i) == m_rows.at(i))
-                continue;
-            m_rows[i] = rows.at(i);
-            emit dataChanged(index(i), index(i));
-        }
-        return;
-    }
-    if (after.size() + 1 == before.size()) {
-        int gone = 0;
-        while (gone < after.size() && before.at(gone) == after.at(gone))
-            ++gone;
-        if (before.mid(gone + 1) == after.mid(gone)) {
-            beginRemoveRows({}, gone, gone);
-            m_rows.removeAt(gone);
-            endRemoveRows();
-            emit countChanged();
-            setRows(std::move(rows));
-            return;
-        }
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    emit countChanged();
+    const qsizetype before = m_rows.size();
+    mergeRows(
+        m_rows, std::move(rows), [](const Row& row) { return row.id; },
+        [](const Row& a, const Row& b) {
+            QList<int> roles;
+            const auto compare = [&roles](bool same, int role) {
+                if (!same)
+                    roles << role;
+            };
+            compare(a.code == b.code, CodeRole);
+            compare(a.link == b.link, LinkRole);
+            compare(a.createdBy == b.createdBy, CreatedByRole);
+            compare(a.status == b.status, StatusRole);
+            compare(a.uses == b.uses, UsesRole);
+            compare(a.createdAt == b.createdAt, CreatedAtRole);
+            compare(a.linkCopied == b.linkCopied, LinkCopiedRole);
+            compare(a.codeCopied == b.codeCopied, CodeCopiedRole);
+            compare(a.deleting == b.deleting, DeletingRole);
+            return roles;
+        });
+    if (m_rows.size() != before)
+        emit countChanged();
 }
 
 } // namespace parlevo::chat

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "client/core/models/KeyedListModel.h"
+
 #include <QList>
 #include <QString>
 #include <qqmlintegration.h>
@@ -9,7 +10,7 @@ namespace parlevo::chat {
 
 // The invites tab's history: one row per invite, newest first, with the
 // texts it shows.
-class InviteHistoryModel : public QAbstractListModel {
+class InviteHistoryModel : public core::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The invite history belongs to the invites tab.")
@@ -44,7 +45,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using core::KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -52,8 +53,7 @@ public:
     int count() const { return static_cast<int>(m_rows.size()); }
     const QList<Row>& rows() const { return m_rows; }
 
-    // Rows of the same invites in the same order change in place; one
-    // invite gone is one row removed; anything else replaces the list.
+    // Merged into the shown rows as row changes (by invite id).
     void setRows(QList<Row> rows);
 
 signals:

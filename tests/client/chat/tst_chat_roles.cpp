@@ -662,6 +662,8 @@ private slots:
         QCOMPARE(invites.accessChip(), ada->text("serverSettings.invites.access.createManage"));
         QVERIFY(QCoro::waitFor(invites.loadHistory()));
         const int before = invites.history()->count();
+        // New and deleted invites are row changes, never a new list.
+        QSignalSpy resets(invites.history(), &QAbstractItemModel::modelReset);
 
         invites.setPermanent(true);
         QCOMPARE(invites.createButtonText(), ada->text("serverSettings.invites.createUnlimited"));
@@ -694,6 +696,7 @@ private slots:
             service.call("GET", "/api/servers/" + ada->serverId("Parlevo Studio") + "/invites", {},
                          ada->accessToken);
         QVERIFY(!QJsonDocument(listed.json.toArray()).toJson().contains(dailyCode.toUtf8()));
+        QCOMPARE(resets.size(), 0);
     }
 
     // An emoji added from a picture and a name, renamed and deleted; the
@@ -706,6 +709,7 @@ private slots:
         QVERIFY(emojis.canEdit());
         QVERIFY(QCoro::waitFor(emojis.loadCatalogue()));
         const int before = emojis.local()->count();
+        QSignalSpy resets(emojis.local(), &QAbstractItemModel::modelReset);
 
         QVERIFY(!QCoro::waitFor(emojis.create()));
         QCOMPARE(ada->lastToast(), ada->text("serverSettings.emojis.fileRequired"));
@@ -737,6 +741,7 @@ private slots:
             service.call("GET", "/api/servers/" + ada->serverId("Parlevo Studio") + "/emojis", {},
                          ada->accessToken);
         QCOMPARE(listed.json.toArray().size(), before);
+        QCOMPARE(resets.size(), 0);
     }
 };
 
